@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Private MariaDB instance for the demo and the tests: own data directory, loopback port, own socket.
+#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, loads db/schema.sql,
+#                                       writes RUNDIR/db.env with the endpoint and a fresh random password
+#   scripts/db.sh stop RUNDIR           stops the server started in RUNDIR
+#   scripts/db.sh sql RUNDIR            runs the mariadb client as the admin on the private socket
+set -euo pipefail
+
+cmd=${1:?start|stop|sql}
+run=$(mkdir -p "${2:?run directory}" && cd "$2" && pwd)
+port=${3:-33306}
+here=$(cd "$(dirname "$0")" && pwd)
+data="$run/data"
+sock="$run/mysqld.sock"
+pidf="$run/mysqld.pid"
+
+admin() { mariadb --no-defaults --socket="$sock" -uroot "$@"; }
+
+case "$cmd" in
+start)
+  if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; then
+    echo "MariaDB already running in $run"
+  else
+    if [ ! -d "$data/mysql" ]; then
+      mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=socket \
+        --user="$(id -un)" --skip-test-db >"$run/install.log" 2>&1
+    fi
+    # A zone other than UTC keeps the report-time conversion honest.
+    mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+      --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --user="$(id -un)" \
+      --default-time-zone=+03:00 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --skip-log-bin \
+      --log-error="$run/mysqld.err" >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+      admin -e 'SELECT 1' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+    admin -e 'SELECT 1' >/dev/null || { echo "MariaDB did not start; see $run/mysqld.err" >&2; exit 1; }
+  fi
+  pass=$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20)
+  admin <<SQL
+CREATE DATABASE IF NOT EXISTS vantorel_cloud CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
+CREATE USER IF NOT EXISTS 'vantorel'@'127.0.0.1';
+ALTER USER 'vantorel'@'127.0.0.1' IDENTIFIED BY '$pass';
+GRANT ALL PRIVILEGES ON vantorel_cloud.* TO 'vantorel'@'127.0.0.1';
+SQL
+  admin vantorel_cloud <"$here/../db/schema.sql"
+  cat >"$run/db.env" <<ENV
+VANTOREL_DB_HOST=127.0.0.1
+VANTOREL_DB_PORT=$port
+VANTOREL_DB_NAME=vantorel_cloud
+VANTOREL_DB_USER=vantorel
+VANTOREL_DB_PASSWORD=$pass
+VANTOREL_DB_SOCKET=$sock
+ENV
+  chmod 600 "$run/db.env"
+  echo "MariaDB running on 127.0.0.1:$port (data in $data)"
+  ;;
+stop)
+  if [ -f "$pidf" ]; then
+    pid=$(cat "$pidf")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    rm -f "$pidf"
+  fi
+  ;;
+sql)
+  shift 2
+  admin vantorel_cloud "$@"
+  ;;
+*) echo "usage: $0 start|stop|sql RUNDIR [PORT]" >&2; exit 2 ;;
+esac

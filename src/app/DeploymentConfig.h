@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct DatabaseEndpoint
+{
+    QString host;
+    int port = 3306;
+    QString name;
+    QString user;
+    QString password;
+};
+
+struct DeviceEndpoint
+{
+    QString host = QStringLiteral("192.168.185.1");
+    int port = 80;
+};
+
+struct FtpEndpoint
+{
+    QString host;
+    QString user;
+    QString password;
+};
+
+// Where the program finds its servers. Read from one INI file, never compiled in:
+// $VANTOREL_CONFIG if set, otherwise "vantorel.ini" beside the program.
+struct DeploymentConfig
+{
+    DatabaseEndpoint database;
+    DeviceEndpoint device;
+    FtpEndpoint ftp;
+    QString path;       // the file that was read (or looked for)
+    QStringList problems; // empty when the file is complete
+
+    bool isComplete() const { return problems.isEmpty(); }
+    // One message for the user when the file is missing or incomplete; empty otherwise.
+    QString problemMessage() const;
+
+    static QString defaultPath();
+    static DeploymentConfig load(const QString& path);
+    static DeploymentConfig load() { return load(defaultPath()); }
+};

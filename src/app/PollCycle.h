@@ -1,0 +1,56 @@
+#pragma once
+
+#include "cloud/LiveData.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class DatabaseLink;
+struct SessionState;
+
+// What one poll read: the live-data record and the time of the unit's last report.
+struct PollResult
+{
+    QString record;
+    std::optional<QDateTime> reportUtc;
+};
+
+// The 2-second poll of the logged-in account's live state. The timer is off while a poll runs
+// and re-armed only when its result has been handed back, so polls never overlap and each
+// starts 2 s after the previous one ended. The database work runs on the link's worker.
+class PollCycle : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int intervalMs = 2000;
+
+    PollCycle(DatabaseLink& db, const SessionState& session, QObject* parent = nullptr);
+
+    // The poll timer's enabled state. Other windows pause the poll by disabling it and resume
+    // it by enabling it; a poll already under way finishes, and re-arms only if enabled.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return m_enabled; }
+    bool isPolling() const { return m_polling; }
+
+    // Runs one poll now (the main window's first read after login).
+    void pollNow();
+
+    QTimer& timer() { return m_timer; }
+
+signals:
+    void pollStarted();
+    void polled(const PollResult& result);
+    void pollFinished();
+
+private:
+    void tick();
+
+    DatabaseLink& m_db;
+    const SessionState& m_session;
+    QTimer m_timer;
+    bool m_enabled = false;
+    bool m_polling = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// State shared by the windows while the program runs.
+struct SessionState
+{
+    static constexpr int versionNumber = 209;
+    static inline const QString softwareVersion = QStringLiteral("2.09");
+
+    bool isLoginOk = false;
+    QString login;                 // account key of every per-account statement
+    int serverNrFromRegistry = 0;
+    int firmwareData1Ver = 0;      // unit firmware, major * 100 + minor
+    QString wifiFirmwareVersion = QStringLiteral("0.0.0");
+    bool wifiConnected = false;
+    bool toJa = false;
+    bool firstStyleChanged = false;
+};

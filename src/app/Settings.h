@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class SecretStore;
+
+// The user's local settings under "Software\Vantorel" (the registry on Windows, the native
+// per-user store elsewhere). Each value has its name, type and default in one table; reading a
+// missing value writes its default first. Passwords never go here: they live in the SecretStore.
+class Settings
+{
+public:
+    enum class Key {
+        RLogin,
+        Remail,
+        RouterSsid,
+        RouterIp,
+        Language,
+        ServerNr,
+        EStyle,
+        EStyleName,
+    };
+    // Secrets, kept in the operating system's keychain.
+    enum class Secret { RPassword, RouterPassword };
+
+    // The native per-user store.
+    Settings();
+    // Any store, for tests (an INI file, say).
+    explicit Settings(std::unique_ptr<QSettings> store);
+    ~Settings();
+
+    static QString name(Key key);
+    static QVariant defaultValue(Key key);
+    static QString name(Secret secret);
+    static QString defaultValue(Secret secret);
+
+    QString text(Key key);
+    int number(Key key);
+    void set(Key key, const QVariant& value);
+    bool contains(Key key) const;
+
+    // Moves a password that an older version left in the clear into `secrets` and removes it
+    // from the settings.
+    void migrateSecrets(SecretStore& secrets);
+
+    QSettings& store() { return *m_store; }
+
+private:
+    QVariant readWithDefault(Key key);
+
+    std::unique_ptr<QSettings> m_store;
+};

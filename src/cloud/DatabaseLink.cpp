@@ -1,0 +1,155 @@
+#include "cloud/DatabaseLink.h"
+
+#include <QAtomicInt>
+#include <QLoggingCategory>
+#include <QSqlError>
+
+Q_LOGGING_CATEGORY(lcDb, "vantorel.db")
+
+namespace {
+
+// Client errors that mean the connection itself is gone (server gone away, lost connection,
+// lost connection while reading the initial packet, server shut down).
+bool isConnectionLost(const QSqlError& error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    static const QStringList lost = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                     QStringLiteral("1053"), QStringLiteral("4031")};
+    return lost.contains(error.nativeErrorCode());
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("vantorel-db-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+DbSession::DbSession(DatabaseEndpoint endpoint, QString connectionName)
+    : m_endpoint(std::move(endpoint)), m_connectionName(std::move(connectionName))
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
+    apply(m_endpoint);
+}
+
+DbSession::~DbSession()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void DbSession::apply(const DatabaseEndpoint& endpoint)
+{
+    m_endpoint = endpoint;
+    m_db.setHostName(endpoint.host);
+    m_db.setPort(endpoint.port);
+    m_db.setDatabaseName(endpoint.name);
+    m_db.setUserName(endpoint.user);
+    m_db.setPassword(endpoint.password);
+    // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
+    m_db.setConnectOptions(QStringLiteral(
+        "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"));
+}
+
+bool DbSession::ensureConnection()
+{
+    if (m_db.isOpen())
+        return true;
+    if (m_endpoint.host.isEmpty()) {
+        m_lastError = QStringLiteral("no database is configured");
+        return false;
+    }
+    if (!m_db.open()) {
+        rememberError(m_db.lastError());
+        return false;
+    }
+    return true;
+}
+
+void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
+{
+    m_db.close();
+    apply(endpoint);
+    ensureConnection();
+}
+
+void DbSession::close()
+{
+    m_db.close();
+}
+
+void DbSession::rememberError(const QSqlError& error)
+{
+    m_lastError = error.text();
+    qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << m_lastError;
+}
+
+std::optional<QSqlQuery> DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : binds)
+        query.bindValue(name, value);
+    if (!query.exec()) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    return query;
+}
+
+std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
+{
+    if (!ensureConnection())
+        return std::nullopt;
+    QSqlError error;
+    if (auto q = execOnce(sql, binds, error))
+        return q;
+    if (isConnectionLost(error)) {
+        // The server dropped us since the last exchange: reopen and try once more.
+        m_db.close();
+        if (ensureConnection()) {
+            if (auto q = execOnce(sql, binds, error))
+                return q;
+        }
+    }
+    rememberError(error);
+    return std::nullopt;
+}
+
+DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)
+    : QObject(parent), m_endpoint(std::move(endpoint))
+{
+    m_thread.setObjectName(QStringLiteral("database"));
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+DatabaseLink::~DatabaseLink()
+{
+    // The session must die on the thread that opened it.
+    QMetaObject::invokeMethod(m_worker, [this] { m_session.reset(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+DbSession& DatabaseLink::session()
+{
+    Q_ASSERT(QThread::currentThread() == &m_thread);
+    if (!m_session)
+        m_session = std::make_unique<DbSession>(m_endpoint, nextConnectionName());
+    return *m_session;
+}
+
+void DatabaseLink::reconfigure(const DatabaseEndpoint& endpoint)
+{
+    post(this, [endpoint](DbSession& s) { s.reconfigure(endpoint); return true; }, [](bool) {});
+}

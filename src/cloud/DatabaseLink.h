@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/DeploymentConfig.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// The one database connection of the program. It lives on the link's worker thread and is
+// used by one exchange at a time; it stays open between exchanges and is reopened when an
+// exchange finds it broken.
+class DbSession
+{
+public:
+    DbSession(DatabaseEndpoint endpoint, QString connectionName);
+    ~DbSession();
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    // True when the connection is open afterwards (opening it if needed).
+    bool ensureConnection();
+    // Closes the connection and opens it again with a new endpoint; a failure to open is
+    // left for the next exchange to retry.
+    void reconfigure(const DatabaseEndpoint& endpoint);
+    void close();
+
+    using Binds = std::vector<std::pair<QString, QVariant>>;
+    // Prepares `sql`, binds every value and executes it. When the first attempt fails
+    // because the connection was lost, reopens it once and tries again.
+    std::optional<QSqlQuery> exec(const QString& sql, const Binds& binds = {});
+
+    // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
+    template <typename Work>
+    bool transaction(Work&& work)
+    {
+        if (!ensureConnection() || !m_db.transaction()) {
+            rememberError(m_db.lastError());
+            return false;
+        }
+        if (!work()) {
+            m_db.rollback();
+            return false;
+        }
+        if (!m_db.commit()) {
+            rememberError(m_db.lastError());
+            m_db.rollback();
+            return false;
+        }
+        return true;
+    }
+
+    QString lastError() const { return m_lastError; }
+    const DatabaseEndpoint& endpoint() const { return m_endpoint; }
+
+private:
+    void apply(const DatabaseEndpoint& endpoint);
+    void rememberError(const QSqlError& error);
+    std::optional<QSqlQuery> execOnce(const QString& sql, const Binds& binds, QSqlError& error);
+
+    DatabaseEndpoint m_endpoint;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_lastError;
+};
+
+// Serial executor for database exchanges: every job is posted to the worker thread that owns
+// the connection, runs there alone, and its result is handed back on the thread of the
+// DatabaseLink (the GUI thread). The caller never waits for the database.
+class DatabaseLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DatabaseLink(DatabaseEndpoint endpoint, QObject* parent = nullptr);
+    ~DatabaseLink() override;
+
+    // Runs job(DbSession&) on the worker; then done(result) here, unless `context` is gone.
+    template <typename Job, typename Done>
+    void post(const QObject* context, Job job, Done done)
+    {
+        using Result = std::invoke_result_t<Job&, DbSession&>;
+        QPointer<const QObject> guard(context);
+        ++m_pending;
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this, guard, job = std::move(job), done = std::move(done)]() mutable {
+                auto result = std::make_shared<Result>(job(session()));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard, done = std::move(done), result]() mutable {
+                        --m_pending;
+                        if (guard)
+                            done(std::move(*result));
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Number of posted jobs whose result has not come back yet.
+    int pending() const { return m_pending; }
+
+    // check_server_nr: close, configure and reopen the connection on the worker.
+    void reconfigure(const DatabaseEndpoint& endpoint);
+
+private:
+    DbSession& session(); // worker thread only
+
+    const DatabaseEndpoint m_endpoint; // for the first open; later changes go through reconfigure()
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+    std::unique_ptr<DbSession> m_session; // created and destroyed on the worker thread
+    int m_pending = 0;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// The unit's live-data record (column R_data of re_data): a fixed-position text, positions
+// counted from 1. Shorter records carry fewer fields: inputs, outputs, filter, room climate and
+// firmware from 40 characters, the Wi-Fi module version from 97, the signal strength from 98.
+struct LiveIo
+{
+    std::array<bool, 4> inputs{};
+    bool bypass = false;
+    bool ozone = false;
+    bool relay1 = false;
+    bool relay2 = false;
+    bool ssr1 = false;
+    bool ssr2 = false;
+    bool autoBypass = false;
+    int filterPercent = 0;
+    int roomTempWhole = 0;   // whole degrees
+    int pressureHpa = 0;
+    int humidityPercent = 0;
+    int firmwareCode = 0;    // high byte major, low byte minor
+};
+
+struct LiveData
+{
+    // Air temperatures in tenths of a degree: intake, exhaust, supply, extract.
+    int t1 = 0, t2 = 0, t3 = 0, t4 = 0;
+    int recoveryPercent = 20;
+    int fanInPercent = 0;
+    int fanOutPercent = 0;
+    int mode = 0;            // 1..9; anything else selects no mode
+    std::optional<LiveIo> io;
+    std::optional<QString> wifiModuleVersion; // "1.0.4"
+    std::optional<int> rssi;                  // N meaning -N dBm
+
+    int modeIndex() const { return mode >= 1 && mode <= 9 ? mode - 1 : -1; }
+};
+
+struct LiveDecode
+{
+    enum class Status { NoData, Ok, Invalid };
+    Status status = Status::NoData;
+    LiveData data;
+    QString error; // for Invalid: which field was wrong
+};
+
+namespace LiveRecord {
+
+LiveDecode decode(const QString& record);
+
+// "605" -> -5 tenths: values from 600 up are negative.
+int signedTenths(int v);
+// Heat recovery from the four temperatures in tenths: |(T3-T1)/(T4-T1)| in percent, rounded
+// half to even, clamped to 20..99. When T4 equals T1 the ratio is T3-T1 in degrees.
+int heatRecovery(int t1, int t3, int t4);
+
+struct Signal
+{
+    int percent = 0;
+    int picture = 0; // 0..3, rising strength
+};
+Signal signalStrength(int rssi);
+
+const QStringList& modeNames();
+
+QString airTemperatureText(int tenthsValue); // "21,5 `C"
+QString roomTemperatureText(int wholeDegrees); // "21,0 C"
+QString firmwareText(int firmwareCode);        // "Firmware ver 3.02"
+int firmwareNumber(int firmwareCode);          // 302
+
+} // namespace LiveRecord
