@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRandomGenerator>
+#include <QString>
+
+#include <array>
+
+// The state of a simulated unit and the records it writes.
+struct UnitModel
+{
+    // Air temperatures in tenths of a degree: intake, exhaust, supply, extract.
+    int t1 = 52, t2 = 81, t3 = 187, t4 = 215;
+    int mode = 5; // 1..9
+    std::array<int, 8> fanSupply{90, 75, 90, 10, 30, 40, 50, 60};
+    std::array<int, 8> fanExtract{100, 85, 30, 20, 35, 50, 60, 70};
+    std::array<bool, 4> inputs{};
+    bool bypass = false, ozone = false, relay1 = false, relay2 = false, ssr1 = false, ssr2 = false;
+    bool autoBypass = false;
+    int filterPercent = 87;
+    int roomTempTenths = 214;
+    int pressureHpa = 1013;
+    int humidityPercent = 46;
+    int firmwareCode = 0x0302; // 3.02
+    QString wifiVersion = QStringLiteral("104");
+    int rssi = 58; // -58 dBm
+    int reports = 0;
+
+    // One reporting period: the values drift the way a running unit's would.
+    void step(QRandomGenerator& rng);
+
+    int fanInPercent() const;
+    int fanOutPercent() const;
+
+    // The live-data record, 98 characters.
+    QString liveRecord() const;
+    // The reported parameter record.
+    QString reportedParameters() const;
+
+    static QString signedTenths(int tenths); // -5 -> "605"
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "UnitModel.h"
+
+#include "app/DeploymentConfig.h"
+
+#include <QObject>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTimer>
+
+// Plays one unit for one account: writes its live-data record with the report time, and its
+// reported parameter record, every interval. Faults are switched by options or by commands.
+class UnitSim : public QObject
+{
+    Q_OBJECT
+public:
+    struct Faults
+    {
+        bool malformed = false; // intake temperature that is not a number
+        bool silent = false;    // stop reporting
+        int lateSeconds = 0;    // report time this far in the past
+        int shortLength = 0;    // cut the live record to this many characters (0: full)
+    };
+
+    UnitSim(DatabaseEndpoint db, QString login, int intervalMs, QObject* parent = nullptr);
+    ~UnitSim() override;
+
+    bool open();
+    void start();
+    // Text commands, one per line: "silent", "resume", "malformed on|off", "late N", "short N",
+    // "mode N", "quit".
+    bool command(const QString& line);
+
+    Faults& faults() { return m_faults; }
+    UnitModel& model() { return m_model; }
+    void setMaxReports(int n) { m_maxReports = n; }
+
+signals:
+    void finished();
+
+private:
+    void report();
+
+    DatabaseEndpoint m_endpoint;
+    QString m_login;
+    QSqlDatabase m_db;
+    QTimer m_timer;
+    UnitModel m_model;
+    Faults m_faults;
+    QRandomGenerator m_rng{20261214};
+    int m_maxReports = 0;
+};

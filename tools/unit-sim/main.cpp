@@ -1,0 +1,83 @@
+// unit-sim: a simulated Vantorel unit for the demo and the tests.
+#include "UnitSim.h"
+
+#include "app/DeploymentConfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("unit-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated Vantorel unit. Reads the database endpoint from --config (the app's INI file) or "
+        "VANTOREL_DB_HOST/PORT/NAME/USER/PASSWORD. Commands on standard input, one per line: "
+        "silent, resume, malformed on|off, late N, short N, mode N, report, quit."));
+    parser.addHelpOption();
+    const QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("INI file with [database]."), QStringLiteral("file"));
+    const QCommandLineOption loginOpt(QStringLiteral("login"), QStringLiteral("Account the unit belongs to."), QStringLiteral("login"));
+    const QCommandLineOption intervalOpt(QStringLiteral("interval"), QStringLiteral("Milliseconds between reports (3000)."), QStringLiteral("ms"), QStringLiteral("3000"));
+    const QCommandLineOption reportsOpt(QStringLiteral("reports"), QStringLiteral("Exit after this many reports."), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption malformedOpt(QStringLiteral("malformed"), QStringLiteral("Write records whose intake temperature is not a number."));
+    const QCommandLineOption silentOpt(QStringLiteral("silent"), QStringLiteral("Start without reporting."));
+    const QCommandLineOption lateOpt(QStringLiteral("late"), QStringLiteral("Stamp reports this many seconds in the past."), QStringLiteral("s"), QStringLiteral("0"));
+    const QCommandLineOption shortOpt(QStringLiteral("short"), QStringLiteral("Cut live records to this length."), QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt});
+    parser.process(app);
+
+    DatabaseEndpoint db;
+    if (parser.isSet(configOpt)) {
+        db = DeploymentConfig::load(parser.value(configOpt)).database;
+    } else {
+        db.host = qEnvironmentVariable("VANTOREL_DB_HOST");
+        db.port = qEnvironmentVariableIntValue("VANTOREL_DB_PORT");
+        db.name = qEnvironmentVariable("VANTOREL_DB_NAME");
+        db.user = qEnvironmentVariable("VANTOREL_DB_USER");
+        db.password = qEnvironmentVariable("VANTOREL_DB_PASSWORD");
+    }
+    if (db.port == 0)
+        db.port = 3306;
+    const QString login = parser.value(loginOpt);
+    if (login.isEmpty() || db.host.isEmpty()) {
+        std::fputs("unit-sim: --login and a database endpoint are needed (see --help)\n", stderr);
+        return 2;
+    }
+
+    UnitSim sim(db, login, parser.value(intervalOpt).toInt());
+    sim.setMaxReports(parser.value(reportsOpt).toInt());
+    sim.faults().malformed = parser.isSet(malformedOpt);
+    sim.faults().silent = parser.isSet(silentOpt);
+    sim.faults().lateSeconds = parser.value(lateOpt).toInt();
+    sim.faults().shortLength = parser.value(shortOpt).toInt();
+    QObject::connect(&sim, &UnitSim::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!sim.open())
+        return 1;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &sim, [&] {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) { // end of input: keep running, stop listening
+            input.setEnabled(false);
+            return;
+        }
+        static QByteArray pending;
+        pending.append(buf, n);
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            sim.command(QString::fromUtf8(pending.left(nl)));
+            pending.remove(0, nl + 1);
+        }
+    });
+
+    sim.start();
+    return QCoreApplication::exec();
+}
