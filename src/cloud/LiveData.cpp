@@ -125,7 +125,10 @@ LiveDecode decode(const QString& record)
         io.ssr1 = flag(record, 57);
         io.ssr2 = flag(record, 59);
         io.autoBypass = flag(record, 61);
-        io.filterPercent = required("filter", 65, 3);
+        // The filter must be a number when the record holds it; a record of 40 to 64 characters
+        // simply does not reach it.
+        if (!field(record, 65, 3).isEmpty())
+            io.filterPercent = required("filter", 65, 3);
         io.roomTempWhole = optional(69, 3) / 10;
         io.pressureHpa = optional(73, 4);
         io.humidityPercent = optional(78, 3);

@@ -19,7 +19,7 @@ struct LiveIo
     bool ssr1 = false;
     bool ssr2 = false;
     bool autoBypass = false;
-    int filterPercent = 0;
+    std::optional<int> filterPercent; // absent when the record ends before it
     int roomTempWhole = 0;   // whole degrees
     int pressureHpa = 0;
     int humidityPercent = 0;

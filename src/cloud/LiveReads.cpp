@@ -3,7 +3,6 @@
 #include "cloud/DatabaseLink.h"
 
 #include <QLoggingCategory>
-#include <QTimeZone>
 
 Q_LOGGING_CATEGORY(lcLastTime, "vantorel.lasttime")
 
@@ -29,7 +28,7 @@ std::optional<QDateTime> lastReportUtc(DbSession& db, const QString& login)
         // The driver hands DATETIME over as local time; the value is UTC by construction.
         const QDateTime raw = q->value(0).toDateTime();
         if (raw.isValid())
-            result = QDateTime(raw.date(), raw.time(), QTimeZone::utc());
+            result = QDateTime(raw.date(), raw.time(), Qt::UTC);
     }
     qCDebug(lcLastTime) << "Wyjście z procedury Check_Last_Time";
     return result;

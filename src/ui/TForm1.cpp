@@ -182,7 +182,8 @@ void TForm1::showLiveData(const LiveData& d)
         setChecked(m_ui->SwitchSSR1, io.ssr1);
         setChecked(m_ui->SwitchSSR2, io.ssr2);
         setChecked(m_ui->CheckBoxAutoBypass, io.autoBypass);
-        m_ui->LabelFilters->setText(QString::number(io.filterPercent) + QStringLiteral(" %"));
+        if (io.filterPercent)
+            m_ui->LabelFilters->setText(QString::number(*io.filterPercent) + QStringLiteral(" %"));
         const QString pressure = QString::number(io.pressureHpa) + QStringLiteral(" hPa");
         m_ui->LabelRPressure->setText(pressure);
         m_ui->LabelPressure->setText(pressure);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/DeploymentConfig.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+// The private MariaDB that scripts/test.sh starts; its endpoint comes from VANTOREL_DB_*.
+class TestDb
+{
+public:
+    TestDb();
+    ~TestDb();
+
+    static DatabaseEndpoint endpoint();
+    // A config as the program would read it, pointing at the test database.
+    static DeploymentConfig config();
+    // A login no other test uses.
+    static QString uniqueLogin(const QString& prefix);
+
+    bool isOpen() const { return m_db.isOpen(); }
+    QString error() const;
+
+    using Binds = std::vector<std::pair<QString, QVariant>>;
+    QSqlQuery exec(const QString& sql, const Binds& binds = {});
+    QVariant value(const QString& sql, const Binds& binds = {});
+
+    // The three rows of an account, as registration creates them.
+    void createAccount(const QString& login, const QString& password, const QString& eid = QStringLiteral("123456"));
+    void setLiveRecord(const QString& login, const QString& record, int secondsAgo = 0);
+
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};

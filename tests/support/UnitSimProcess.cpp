@@ -1,0 +1,55 @@
+#include "support/UnitSimProcess.h"
+
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+UnitSimProcess::UnitSimProcess(const QString& login, int intervalMs, const QStringList& extraArgs)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readOutput(); });
+    m_process.start(QStringLiteral(UNIT_SIM_PATH),
+                    QStringList{QStringLiteral("--login"), login, QStringLiteral("--interval"), QString::number(intervalMs)}
+                        + extraArgs);
+    m_process.waitForStarted();
+}
+
+UnitSimProcess::~UnitSimProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+}
+
+void UnitSimProcess::readOutput()
+{
+    m_pending += QString::fromUtf8(m_process.readAllStandardOutput());
+    qsizetype nl;
+    while ((nl = m_pending.indexOf(u'\n')) >= 0) {
+        const QString line = m_pending.left(nl);
+        m_pending.remove(0, nl + 1);
+        m_output += line + u'\n';
+        if (line.size() > 7 && line.startsWith(QLatin1String("report ")) && line.at(7).isDigit())
+            ++m_reports;
+    }
+}
+
+bool UnitSimProcess::waitForReports(int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_reports < count && !deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 200))))
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+        readOutput();
+    }
+    return m_reports >= count;
+}
+
+void UnitSimProcess::command(const QString& line)
+{
+    m_process.write((line + u'\n').toUtf8());
+    m_process.waitForBytesWritten(1000);
+}

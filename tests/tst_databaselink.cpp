@@ -1,0 +1,93 @@
+#include "cloud/DatabaseLink.h"
+#include "support/TestDb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+class TestDatabaseLink : public QObject
+{
+    Q_OBJECT
+
+    template <typename Job>
+    auto run(DatabaseLink& link, Job job)
+    {
+        using R = std::invoke_result_t<Job&, DbSession&>;
+        std::optional<R> out;
+        link.post(this, job, [&](R r) { out = std::move(r); });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(out.has_value(), 20000); }();
+        return out.value_or(R{});
+    }
+
+private slots:
+    void jobsRunInOrderOffTheCallingThread()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        QList<int> order;
+        QThread* worker = nullptr;
+        for (int i = 0; i < 5; ++i)
+            link.post(this, [i, &worker](DbSession&) { worker = QThread::currentThread(); QThread::msleep(20); return i; },
+                      [&](int v) { order << v; });
+        QCOMPARE(link.pending(), 5);
+        QTRY_COMPARE(order, (QList<int>{0, 1, 2, 3, 4}));
+        QVERIFY(worker != QThread::currentThread());
+        QCOMPARE(link.pending(), 0);
+    }
+
+    void resultForAGoneReceiverIsDropped()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        auto* receiver = new QObject;
+        bool called = false;
+        link.post(receiver, [](DbSession&) { QThread::msleep(100); return 1; }, [&](int) { called = true; });
+        delete receiver;
+        QTRY_COMPARE(link.pending(), 0);
+        QVERIFY(!called);
+    }
+
+    // The server drops the connection between two exchanges; the next exchange reopens it.
+    void reopensABrokenConnection()
+    {
+        TestDb admin;
+        QVERIFY2(admin.isOpen(), qPrintable(admin.error()));
+        DatabaseLink link(TestDb::endpoint());
+        const qlonglong id = run(link, [](DbSession& s) {
+            auto q = s.exec(QStringLiteral("SELECT CONNECTION_ID()"));
+            return q && q->next() ? q->value(0).toLongLong() : -1LL;
+        });
+        QVERIFY(id > 0);
+        admin.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        const qlonglong again = run(link, [](DbSession& s) {
+            auto q = s.exec(QStringLiteral("SELECT CONNECTION_ID()"));
+            return q && q->next() ? q->value(0).toLongLong() : -1LL;
+        });
+        QVERIFY(again > 0);
+        QVERIFY(again != id);
+    }
+
+    // The connection stays open between exchanges.
+    void keepsTheConnection()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        auto connectionId = [](DbSession& s) {
+            auto q = s.exec(QStringLiteral("SELECT CONNECTION_ID()"));
+            return q && q->next() ? q->value(0).toLongLong() : -1LL;
+        };
+        const qlonglong first = run(link, connectionId);
+        QCOMPARE(run(link, connectionId), first);
+    }
+
+    void failedStatementIsReported()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        const auto [ok, error] = run(link, [](DbSession& s) {
+            const bool ok = s.exec(QStringLiteral("SELECT no_such_column FROM re_data")).has_value();
+            return std::make_pair(ok, s.lastError());
+        });
+        QVERIFY(!ok);
+        QVERIFY(error.contains(QLatin1String("no_such_column")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLink)
+#include "tst_databaselink.moc"

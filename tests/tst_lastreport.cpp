@@ -1,0 +1,91 @@
+#include "cloud/DatabaseLink.h"
+#include "cloud/LastReport.h"
+#include "cloud/LiveReads.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+QDateTime utc(const char* text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toTimeZone(QTimeZone::utc());
+}
+} // namespace
+
+class TestLastReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void age_data()
+    {
+        QTest::addColumn<QDateTime>("report");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("recent");
+        QTest::newRow("59 s old") << utc("2026-03-01T10:20:01Z") << utc("2026-03-01T10:21:00Z") << true;
+        QTest::newRow("60 s old") << utc("2026-03-01T10:20:00Z") << utc("2026-03-01T10:21:00Z") << true;
+        QTest::newRow("60.9 s old") << utc("2026-03-01T10:19:59.100Z") << utc("2026-03-01T10:21:00Z") << true;
+        QTest::newRow("61 s old") << utc("2026-03-01T10:19:59Z") << utc("2026-03-01T10:21:00Z") << false;
+        // Minutes and seconds alone would get these two wrong.
+        QTest::newRow("30 s across the hour") << utc("2026-03-01T10:59:50Z") << utc("2026-03-01T11:00:20Z") << true;
+        QTest::newRow("3 h old, same minute") << utc("2026-03-01T10:00:30Z") << utc("2026-03-01T13:00:30Z") << false;
+        QTest::newRow("across midnight") << utc("2026-02-28T23:59:40Z") << utc("2026-03-01T00:00:10Z") << true;
+        QTest::newRow("a day old, same time") << utc("2026-02-28T10:21:00Z") << utc("2026-03-01T10:21:00Z") << false;
+    }
+    void age()
+    {
+        QFETCH(QDateTime, report);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, recent);
+        QCOMPARE(LastReport::isRecent(report, now), recent);
+    }
+
+    void displayIsLocalWithDots()
+    {
+        qputenv("TZ", "Europe/Warsaw");
+        const QString text = LastReport::displayText(utc("2026-07-01T08:05:09Z"));
+        QCOMPARE(text, QStringLiteral("01.07.2026 10:05:09"));
+    }
+
+    // The database keeps report times in its session zone (+03:00 in the test server); the read
+    // must hand back true UTC.
+    void readsUtcFromDatabase()
+    {
+        TestDb db;
+        QVERIFY2(db.isOpen(), qPrintable(db.error()));
+        const QString login = TestDb::uniqueLogin(QStringLiteral("lr"));
+        db.createAccount(login, QStringLiteral("x"));
+        db.setLiveRecord(login, QStringLiteral("215;"), 59);
+
+        DatabaseLink link(TestDb::endpoint());
+        std::optional<QDateTime> got;
+        bool done = false;
+        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
+                  [&](std::optional<QDateTime> r) { got = r; done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(got);
+        QCOMPARE(got->timeSpec(), Qt::UTC);
+        const qint64 age = got->secsTo(QDateTime::currentDateTimeUtc());
+        QVERIFY2(age >= 57 && age <= 62, qPrintable(QString::number(age)));
+        QVERIFY(LastReport::isRecent(*got, got->addSecs(59)));
+
+        // Another case of the login matches nothing: the report time is matched exactly.
+        done = false;
+        const QString upper = login.toUpper();
+        link.post(this, [upper](DbSession& s) { return LiveReads::lastReportUtc(s, upper); },
+                  [&](std::optional<QDateTime> r) { got = r; done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(!got);
+
+        // A NULL time reads as no time.
+        db.exec(QStringLiteral("UPDATE re_data SET ttim = NULL WHERE R_login = :l"), {{QStringLiteral(":l"), login}});
+        done = false;
+        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
+                  [&](std::optional<QDateTime> r) { got = r; done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(!got);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLastReport)
+#include "tst_lastreport.moc"
