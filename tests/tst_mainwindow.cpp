@@ -1,4 +1,234 @@
+#include "app/PasswordHash.h"
+#include "app/PollCycle.h"
+#include "app/SecretStore.h"
+#include "app/Settings.h"
+#include "support/TestDb.h"
+#include "support/UnitSimProcess.h"
+#include "ui/MessageBox.h"
+#include "ui/TDM.h"
+#include "ui/TForm1.h"
+#include "ui/TFormLogin.h"
+#include "ui/VantorelApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+
+namespace {
+
+// The system clock, moved by a settable offset.
+class ShiftedClock final : public Clock
+{
+public:
+    QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc().addSecs(offset); }
+    qint64 offset = 0;
+};
+
+struct AppFixture
+{
+    explicit AppFixture(DeploymentConfig config = TestDb::config())
+        : settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
+    {
+        app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock);
+        app->start();
+    }
+    AppContext& ctx() { return app->context(); }
+    template <typename T>
+    T* login(const char* name) { return ctx().login->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T>
+    T* main(const char* name) { return ctx().main->findChild<T*>(QString::fromLatin1(name)); }
+    QString text(const char* name) { return main<QLabel>(name)->text(); }
+
+    void logIn(const QString& user, const QString& password)
+    {
+        login<QLineEdit>("EditULogin")->setText(user);
+        login<QLineEdit>("EditUPassword")->setText(password);
+        QTest::keyClick(login<QLineEdit>("EditUPassword"), Qt::Key_Return); // Enter logs in
+    }
+
+    QTemporaryDir dir;
+    Settings settings;
+    MemorySecretStore secrets;
+    ShiftedClock clock;
+    std::unique_ptr<VantorelApp> app;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::setRecording(true); }
+
+    void cancelOpensTheMainWindowWithoutPolling()
+    {
+        AppFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().login));
+        QCOMPARE(f.ctx().login->windowTitle(), QStringLiteral("Solmirax Pin Access"));
+        QCOMPARE(f.login<QLabel>("LogVersion")->text(), QStringLiteral("ver 2.09"));
+        QCOMPARE(f.login<QLineEdit>("EditULogin")->echoMode(), QLineEdit::Password);
+        QVERIFY(!f.ctx().main->isVisible());
+
+        PollCycle& poll = f.ctx().dm->Timer1();
+        QSignalSpy started(&poll, &PollCycle::pollStarted);
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().main));
+        QVERIFY(!f.ctx().login->isVisible());
+        QCOMPARE(f.ctx().main->windowTitle(), QStringLiteral("Vantorel 2025 rev.2.09"));
+        QCOMPARE(f.text("LabelSoftware"), QStringLiteral("Software ver: 2.09"));
+        QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver: 0.00"));
+        QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Not Connected"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Initialization....."));
+        QVERIFY(!poll.isEnabled());
+
+        // Switching tabs arms the timer; its one tick finds nobody logged in and stops.
+        f.main<QTabWidget>("TabControl1")->setCurrentIndex(1);
+        QVERIFY(poll.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isEnabled(), 3000);
+        QTest::qWait(2200);
+        QCOMPARE(started.count(), 0);
+
+        // First start: every setting now holds its default.
+        f.settings.store().sync();
+        QSettings file(f.dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("ROUTER_SSID")).toString(), QStringLiteral("SSID"));
+        QCOMPARE(file.value(QStringLiteral("ROUTER_IP")).toString(), QStringLiteral("192.168.1.100"));
+        QCOMPARE(file.value(QStringLiteral("EStyle_Name")).toString(), QStringLiteral("Dark"));
+        QCOMPARE(file.value(QStringLiteral("SERVER_NR")).toInt(), 0);
+        QVERIFY(file.contains(QStringLiteral("RLogin")));
+        QCOMPARE(f.main<QLineEdit>("EditPassword")->text(), QStringLiteral("********"));
+    }
+
+    void loginShowsTheLiveViewFromTheUnit()
+    {
+        TestDb db;
+        QVERIFY2(db.isOpen(), qPrintable(db.error()));
+        const QString user = TestDb::uniqueLogin(QStringLiteral("live"));
+        db.createAccount(user, PasswordHash::hash(QStringLiteral("pa ss")));
+        UnitSimProcess unit(user, 400);
+        QVERIFY(unit.waitForReports(1));
+
+        AppFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().login));
+        f.logIn(user, QStringLiteral("pa ss"));
+        QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Connecting... Please Wait..."));
+        QVERIFY(!f.login<QPushButton>("Button1")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.ctx().main->isVisible(), 10000);
+        QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Vantorel Account User Login"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
+
+        QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
+        QCOMPARE(f.ctx().session.firmwareData1Ver, 302);
+        QCOMPARE(f.ctx().session.wifiFirmwareVersion, QStringLiteral("1.0.4"));
+        QTRY_COMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"));
+        QVERIFY(f.text("LabelTime").startsWith(QLatin1String("Ostatnie Dane: ")));
+        QVERIFY(f.text("LabelCzerpnia").endsWith(QLatin1String(" `C")));
+        QVERIFY(f.text("LabelRSSI1").endsWith(u'%'));
+        QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentText(), QStringLiteral("1 Osoba"));
+
+        // The view follows the unit: over a few polls the readings change.
+        QSet<QString> seen;
+        for (int i = 0; i < 4; ++i) {
+            seen << f.text("LabelCzerpnia") + f.text("LabelNawiew") + f.text("LabelRSSI1") + f.text("LabelTime");
+            QTest::qWait(2100);
+        }
+        QVERIFY2(seen.size() >= 3, qPrintable(QStringList(seen.values()).join(u'|')));
+
+        // The credentials are remembered; the password only in the keychain.
+        f.settings.store().sync();
+        QCOMPARE(f.settings.text(Settings::Key::RLogin), user);
+        QCOMPARE(f.secrets.values().value(QStringLiteral("RPassword")), QStringLiteral("pa ss"));
+        QVERIFY(!f.settings.store().contains(QStringLiteral("RPassword")));
+
+        // The unit falls silent: a minute later it counts as not connected.
+        unit.command(QStringLiteral("silent"));
+        QTest::qWait(600);
+        f.clock.offset = 61;
+        QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Nie Połaczono"), 5000);
+        QCOMPARE(f.main<QWidget>("RectCon")->property("connected").toBool(), false);
+    }
+
+    void wrongPasswordIsRefused()
+    {
+        TestDb db;
+        const QString user = TestDb::uniqueLogin(QStringLiteral("wrong"));
+        db.createAccount(user, PasswordHash::hash(QStringLiteral("right")));
+        AppFixture f;
+        f.logIn(user, QStringLiteral("Right"));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Login or password not found !!!! Please try again.")}, 10000);
+        QVERIFY(f.login<QPushButton>("Button1")->isEnabled());
+        QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Vantorel Account User Login"));
+        QVERIFY(!f.ctx().main->isVisible());
+        QVERIFY(!f.ctx().session.isLoginOk);
+    }
+
+    // A live record whose intake temperature is not a number is reported and skipped; polling goes on.
+    void malformedRecordKeepsPolling()
+    {
+        TestDb db;
+        const QString user = TestDb::uniqueLogin(QStringLiteral("bad"));
+        db.createAccount(user, PasswordHash::hash(QStringLiteral("pw")));
+        UnitSimProcess unit(user, 400, {QStringLiteral("--malformed")});
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f;
+        f.logIn(user, QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label").contains(QLatin1String("T1 (positions 1-3) is not a number")), 10000);
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("0,0 `C"));
+        QVERIFY(f.ctx().dm->Timer1().isEnabled() || f.ctx().dm->Timer1().isPolling());
+        unit.command(QStringLiteral("malformed off"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("LabelCzerpnia") != QStringLiteral("0,0 `C"), 8000);
+    }
+
+    void nothingChangesWithoutDataOrTime()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        const QString before = f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title();
+        f.ctx().main->showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt});
+        f.ctx().main->showPollResult(PollResult{QString(), std::nullopt});
+        QCOMPARE(f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title(), before);
+    }
+
+    void incompleteConfigurationIsSaidOnceAndTheProgramOpens()
+    {
+        DeploymentConfig broken;
+        broken.path = QStringLiteral("/nowhere/vantorel.ini");
+        broken.problems << QStringLiteral("the file does not exist");
+        AppFixture f(broken);
+        QTRY_COMPARE(MessageBox::recorded().size(), 1);
+        QVERIFY(MessageBox::recorded().first().contains(QLatin1String("/nowhere/vantorel.ini")));
+        QVERIFY(f.ctx().login->isVisible());
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(f.ctx().main->isVisible());
+    }
+
+    void showButtonsToggleMasking()
+    {
+        AppFixture f;
+        auto* show = f.login<QPushButton>("Button3");
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(show->text(), QStringLiteral("Hide"));
+        QCOMPARE(f.login<QLineEdit>("EditUPassword")->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(show->text(), QStringLiteral("Show"));
+        QCOMPARE(f.login<QLineEdit>("EditULogin")->echoMode(), QLineEdit::Password);
+
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        auto* wifi = f.main<QPushButton>("Button13");
+        QCOMPARE(wifi->text(), QStringLiteral("Pokaz"));
+        QTest::mouseClick(wifi, Qt::LeftButton);
+        QCOMPARE(wifi->text(), QStringLiteral("Ukryj"));
+        QCOMPARE(f.main<QLineEdit>("EditGateway")->echoMode(), QLineEdit::Normal);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

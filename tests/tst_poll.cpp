@@ -1,4 +1,127 @@
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+#include <QTimer>
+
+class TestPoll : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Switching tabs enables the timer while nobody is logged in: one tick turns it off again.
+    void withoutLoginOneTickDisables()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        SessionState session;
+        PollCycle poll(link, session);
+        QSignalSpy started(&poll, &PollCycle::pollStarted);
+        poll.setEnabled(true);
+        QVERIFY(poll.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isEnabled(), 3000);
+        QTest::qWait(2500);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(link.pending(), 0);
+    }
+
+    void readsTheAccountsRecord()
+    {
+        TestDb db;
+        QVERIFY2(db.isOpen(), qPrintable(db.error()));
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("poll"));
+        session.isLoginOk = true;
+        db.createAccount(session.login, QStringLiteral("x"));
+        db.setLiveRecord(session.login, QStringLiteral("215;605;180;"), 5);
+        DatabaseLink link(TestDb::endpoint());
+        PollCycle poll(link, session);
+        QSignalSpy polled(&poll, &PollCycle::polled);
+        poll.pollNow();
+        QTRY_COMPARE(polled.count(), 1);
+        const auto result = polled.at(0).at(0).value<PollResult>();
+        QCOMPARE(result.record, QStringLiteral("215;605;180;"));
+        QVERIFY(result.reportUtc);
+    }
+
+    // The database holds every read for 5 s. Polls must not pile up, the next must start 2 s
+    // after the slow one ended, and the event loop must keep running meanwhile.
+    void slowDatabaseNeitherOverlapsNorFreezes()
+    {
+        TestDb db;
+        QVERIFY2(db.isOpen(), qPrintable(db.error()));
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("slow"));
+        session.isLoginOk = true;
+        db.createAccount(session.login, QStringLiteral("x"));
+        db.setLiveRecord(session.login, QStringLiteral("215;605;180;"), 0);
+
+        DatabaseLink link(TestDb::endpoint());
+        PollCycle poll(link, session);
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> starts, ends;
+        int inFlight = 0, maxInFlight = 0;
+        connect(&poll, &PollCycle::pollStarted, this, [&] {
+            starts << clock.elapsed();
+            maxInFlight = qMax(maxInFlight, ++inFlight);
+        });
+        connect(&poll, &PollCycle::pollFinished, this, [&] {
+            ends << clock.elapsed();
+            --inFlight;
+        });
+        qint64 lastBeat = 0, maxGap = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(20);
+        connect(&heartbeat, &QTimer::timeout, this, [&] {
+            maxGap = qMax(maxGap, clock.elapsed() - lastBeat);
+            lastBeat = clock.elapsed();
+        });
+
+        QVERIFY(db.exec(QStringLiteral("LOCK TABLES re_data WRITE")).isActive());
+        heartbeat.start();
+        lastBeat = clock.elapsed();
+        poll.setEnabled(true);
+        poll.pollNow();
+        QTest::qWait(5000);
+        QCOMPARE(starts.size(), 1);
+        QVERIFY(ends.isEmpty());
+        QVERIFY2(maxGap < 400, qPrintable(QStringLiteral("event loop stalled %1 ms").arg(maxGap)));
+        db.exec(QStringLiteral("UNLOCK TABLES"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(ends.size() >= 3, 15000);
+        heartbeat.stop();
+        QCOMPARE(maxInFlight, 1);
+        QVERIFY(ends.first() >= 4900);
+        for (int i = 1; i < starts.size(); ++i) {
+            const qint64 gap = starts.at(i) - ends.at(i - 1);
+            QVERIFY2(gap >= 1950 && gap < 2600, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
+        }
+    }
+
+    // Pausing while a poll is under way lets it finish but does not re-arm.
+    void pauseDuringAPoll()
+    {
+        TestDb db;
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("pause"));
+        session.isLoginOk = true;
+        db.createAccount(session.login, QStringLiteral("x"));
+        DatabaseLink link(TestDb::endpoint());
+        PollCycle poll(link, session);
+        QSignalSpy finished(&poll, &PollCycle::pollFinished);
+        poll.setEnabled(true);
+        poll.pollNow();
+        poll.setEnabled(false);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!poll.timer().isActive());
+        poll.setEnabled(true); // resume: next poll in 2 s
+        QVERIFY(poll.timer().isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 4000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPoll)
 #include "tst_poll.moc"

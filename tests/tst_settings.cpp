@@ -1,4 +1,128 @@
+#include "app/DeploymentConfig.h"
+#include "app/PasswordHash.h"
+#include "app/SecretStore.h"
+#include "app/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<QSettings> iniStore(const QString& name)
+    {
+        return std::make_unique<QSettings>(m_dir.filePath(name), QSettings::IniFormat);
+    }
+
+    QString writeFile(const QString& name, const QByteArray& text)
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+
+private slots:
+    void readingWritesEveryDefault()
+    {
+        Settings s(iniStore(QStringLiteral("first.ini")));
+        QCOMPARE(s.number(Settings::Key::EStyle), 1);
+        QCOMPARE(s.text(Settings::Key::EStyleName), QStringLiteral("Dark"));
+        QCOMPARE(s.text(Settings::Key::RLogin), QString());
+        QCOMPARE(s.text(Settings::Key::Remail), QString());
+        QCOMPARE(s.text(Settings::Key::RouterSsid), QStringLiteral("SSID"));
+        QCOMPARE(s.text(Settings::Key::RouterIp), QStringLiteral("192.168.1.100"));
+        QCOMPARE(s.number(Settings::Key::Language), 0);
+        QCOMPARE(s.number(Settings::Key::ServerNr), 0);
+        s.store().sync();
+
+        QSettings file(m_dir.filePath(QStringLiteral("first.ini")), QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("ROUTER_SSID")).toString(), QStringLiteral("SSID"));
+        QCOMPARE(file.value(QStringLiteral("EStyle")).toInt(), 1);
+        QVERIFY(file.contains(QStringLiteral("RLogin")));
+        QVERIFY(!file.contains(QStringLiteral("RPassword")));
+        QVERIFY(!file.contains(QStringLiteral("ROUTER_PASSWORD")));
+        QCOMPARE(Settings::defaultValue(Settings::Secret::RouterPassword), QStringLiteral("********"));
+    }
+
+    void storedValuesWin()
+    {
+        Settings s(iniStore(QStringLiteral("stored.ini")));
+        s.set(Settings::Key::ServerNr, 1);
+        s.set(Settings::Key::EStyleName, QStringLiteral("Ocean"));
+        QCOMPARE(s.number(Settings::Key::ServerNr), 1);
+        QCOMPARE(s.text(Settings::Key::EStyleName), QStringLiteral("Ocean"));
+    }
+
+    // An older version kept passwords in the clear: they move to the keychain and leave the file.
+    void clearPasswordsMoveToTheKeychain()
+    {
+        auto store = iniStore(QStringLiteral("legacy.ini"));
+        store->setValue(QStringLiteral("RPassword"), QStringLiteral("hunter2"));
+        store->setValue(QStringLiteral("ROUTER_PASSWORD"), QStringLiteral("wifi pw"));
+        Settings s(std::move(store));
+        MemorySecretStore secrets;
+        s.migrateSecrets(secrets);
+        QCOMPARE(secrets.values().value(QStringLiteral("RPassword")), QStringLiteral("hunter2"));
+        QCOMPARE(secrets.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("wifi pw"));
+        QSettings file(m_dir.filePath(QStringLiteral("legacy.ini")), QSettings::IniFormat);
+        QVERIFY(!file.contains(QStringLiteral("RPassword")));
+        QVERIFY(!file.contains(QStringLiteral("ROUTER_PASSWORD")));
+    }
+
+    void deploymentConfig_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("problem"); // empty: complete
+        QTest::newRow("complete") << QByteArray("[database]\nhost=127.0.0.1\nname=db\nuser=u\npassword=p\n") << QString();
+        QTest::newRow("no password") << QByteArray("[database]\nhost=127.0.0.1\nname=db\nuser=u\n")
+                                     << QStringLiteral("database/password is missing");
+        QTest::newRow("no database section") << QByteArray("[ftp]\nhost=127.0.0.1\n") << QStringLiteral("database/host is missing");
+        QTest::newRow("bad port") << QByteArray("[database]\nhost=h\nport=70000\nname=db\nuser=u\npassword=p\n")
+                                  << QStringLiteral("database/port is not a port number");
+    }
+    void deploymentConfig()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, problem);
+        const QString path = writeFile(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ini"), text);
+        const DeploymentConfig cfg = DeploymentConfig::load(path);
+        if (problem.isEmpty()) {
+            QVERIFY2(cfg.isComplete(), qPrintable(cfg.problemMessage()));
+            QCOMPARE(cfg.database.port, 3306);
+            QCOMPARE(cfg.device.port, 80);
+            QCOMPARE(cfg.problemMessage(), QString());
+        } else {
+            QVERIFY(!cfg.isComplete());
+            QVERIFY2(cfg.problemMessage().contains(problem), qPrintable(cfg.problemMessage()));
+            QVERIFY(cfg.problemMessage().contains(path));
+        }
+    }
+
+    void missingConfigFile()
+    {
+        const DeploymentConfig cfg = DeploymentConfig::load(m_dir.filePath(QStringLiteral("absent.ini")));
+        QVERIFY(!cfg.isComplete());
+        QVERIFY(cfg.problemMessage().contains(QLatin1String("does not exist")));
+    }
+
+    void passwordHashes()
+    {
+        const QString h = PasswordHash::hash(QStringLiteral("zażółć gęślą"));
+        QVERIFY(PasswordHash::isHash(h));
+        QVERIFY(PasswordHash::verify(h, QStringLiteral("zażółć gęślą")).matches);
+        QVERIFY(!PasswordHash::verify(h, QStringLiteral("zażółć gęśla")).matches);
+        QVERIFY(!PasswordHash::verify(h, QStringLiteral("zażółć gęślą")).needsRehash);
+        QVERIFY(h != PasswordHash::hash(QStringLiteral("zażółć gęślą"))); // salted
+        const auto plain = PasswordHash::verify(QStringLiteral("Abc"), QStringLiteral("Abc"));
+        QVERIFY(plain.matches && plain.needsRehash);
+        QVERIFY(!PasswordHash::verify(QStringLiteral("Abc"), QStringLiteral("abc")).matches);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

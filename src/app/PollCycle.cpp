@@ -8,6 +8,7 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     : QObject(parent), m_db(db), m_session(session)
 {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PollCycle::tick);
 }

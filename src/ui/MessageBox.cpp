@@ -30,4 +30,9 @@ QStringList takeRecorded()
     return std::exchange(g_recorded, {});
 }
 
+const QStringList& recorded()
+{
+    return g_recorded;
+}
+
 } // namespace MessageBox

@@ -14,5 +14,6 @@ void information(QWidget* parent, const QString& text);
 // Test hook: while recording, boxes are not shown; their texts are collected instead.
 void setRecording(bool on);
 QStringList takeRecorded();
+const QStringList& recorded();
 
 } // namespace MessageBox

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a private MariaDB on loopback with a demo account,
+# starts unit-sim reporting for it and opens the app. Everything stops when the app closes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+run="$root/run/demo"
+
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" "$build"
+
+mkdir -p "$run"
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  bash "$root/scripts/db.sh" stop "$run"
+}
+trap cleanup EXIT
+bash "$root/scripts/db.sh" start "$run" "${VANTOREL_DEMO_DB_PORT:-33306}"
+set -a
+. "$run/db.env"
+set +a
+
+login=demo
+password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 10)
+# The password goes in as plain text; the app replaces it by its hash at the first login.
+bash "$root/scripts/db.sh" sql "$run" <<SQL
+INSERT INTO re_customers (EID, R_login, R_pass, R_email, Central_model)
+  VALUES ('123456', '$login', '$password', 'demo@example.invalid', 'VR-350')
+  ON DUPLICATE KEY UPDATE R_pass = VALUES(R_pass);
+INSERT IGNORE INTO re_parameters (EID, R_login, Dev_param, R_command) VALUES ('123456', '$login', '0T000L0_', '0000000000000000');
+INSERT IGNORE INTO re_data (EID, R_login, R_Data) VALUES ('123456', '$login', '0000000000000000');
+SQL
+
+umask 077
+cat >"$run/vantorel.ini" <<INI
+[database]
+host=$VANTOREL_DB_HOST
+port=$VANTOREL_DB_PORT
+name=$VANTOREL_DB_NAME
+user=$VANTOREL_DB_USER
+password=$VANTOREL_DB_PASSWORD
+
+[device]
+host=127.0.0.1
+port=18080
+
+[ftp]
+host=127.0.0.1
+user=vantorel
+password=
+INI
+
+# The demo keeps its own user settings, with the demo login filled in.
+export XDG_CONFIG_HOME="$run/config"
+mkdir -p "$XDG_CONFIG_HOME"
+[ -f "$XDG_CONFIG_HOME/Vantorel.conf" ] || printf '[General]\nRLogin=%s\n' "$login" >"$XDG_CONFIG_HOME/Vantorel.conf"
+
+"$build/tools/unit-sim/unit-sim" --config "$run/vantorel.ini" --login "$login" --interval 2000 \
+  >"$run/unit-sim.log" 2>&1 </dev/null &
+sim_pid=$!
+
+echo
+echo "  Demo account   login: $login   password: $password"
+echo "  unit-sim log:  $run/unit-sim.log"
+echo
+
+export VANTOREL_CONFIG="$run/vantorel.ini"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running the app on a virtual X server (xvfb-run)."
+  xvfb-run -a "$build/src/vantorel"
+else
+  "$build/src/vantorel"
+fi

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a private MariaDB on loopback, runs every test, stops
+# the server again. Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-test"
+run="$root/run/test"
+
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" "$build"
+
+rm -rf "$run"
+mkdir -p "$run"
+trap 'bash "$root/scripts/db.sh" stop "$run"' EXIT
+bash "$root/scripts/db.sh" start "$run" "${VANTOREL_TEST_DB_PORT:-33307}"
+set -a
+. "$run/db.env"
+set +a
+
+ctest --test-dir "$build" --output-on-failure
