@@ -141,6 +141,13 @@ private slots:
             QTest::qWait(2100);
         }
         QVERIFY2(seen.size() >= 3, qPrintable(QStringList(seen.values()).join(u'|')));
+        if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            f.ctx().main->grab().save(dir + QStringLiteral("/main-live.png"));
+            f.main<QTabWidget>("TabControl1")->setCurrentIndex(1);
+            f.ctx().main->grab().save(dir + QStringLiteral("/main-settings.png"));
+            f.ctx().login->grab().save(dir + QStringLiteral("/login.png"));
+            f.main<QTabWidget>("TabControl1")->setCurrentIndex(0);
+        }
 
         // The credentials are remembered; the password only in the keychain.
         f.settings.store().sync();
