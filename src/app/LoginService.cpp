@@ -15,10 +15,10 @@ Outcome attempt(DbSession& db, const QString& login, const QString& password, Ti
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    bool connected = db.ensureConnection();
-    while (!connected && stopwatch.elapsed() < timing.limitMs) {
+    bool connected = db.EnsureMyConnection();
+    while (!connected && stopwatch.elapsed() < timing.limitMs && !QThread::currentThread()->isInterruptionRequested()) {
         QThread::msleep(static_cast<unsigned long>(timing.retryMs));
-        connected = db.ensureConnection();
+        connected = db.EnsureMyConnection();
     }
     if (!connected)
         return Outcome::TimedOut;

@@ -46,7 +46,7 @@ signals:
     void pollFinished();
 
 private:
-    void tick();
+    void Timer1Timer();
 
     DatabaseLink& m_db;
     const SessionState& m_session;

@@ -54,7 +54,7 @@ void DbSession::apply(const DatabaseEndpoint& endpoint)
         "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"));
 }
 
-bool DbSession::ensureConnection()
+bool DbSession::EnsureMyConnection()
 {
     if (m_db.isOpen())
         return true;
@@ -73,7 +73,7 @@ void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
 {
     m_db.close();
     apply(endpoint);
-    ensureConnection();
+    EnsureMyConnection();
 }
 
 void DbSession::close()
@@ -106,7 +106,7 @@ std::optional<QSqlQuery> DbSession::execOnce(const QString& sql, const Binds& bi
 
 std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
 {
-    if (!ensureConnection())
+    if (!EnsureMyConnection())
         return std::nullopt;
     QSqlError error;
     if (auto q = execOnce(sql, binds, error))
@@ -114,7 +114,7 @@ std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
     if (isConnectionLost(error)) {
         // The server dropped us since the last exchange: reopen and try once more.
         m_db.close();
-        if (ensureConnection()) {
+        if (EnsureMyConnection()) {
             if (auto q = execOnce(sql, binds, error))
                 return q;
         }
@@ -135,6 +135,7 @@ DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)
 
 DatabaseLink::~DatabaseLink()
 {
+    m_thread.requestInterruption();
     // The session must die on the thread that opened it.
     QMetaObject::invokeMethod(m_worker, [this] { m_session.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();

@@ -27,7 +27,7 @@ public:
     DbSession& operator=(const DbSession&) = delete;
 
     // True when the connection is open afterwards (opening it if needed).
-    bool ensureConnection();
+    bool EnsureMyConnection();
     // Closes the connection and opens it again with a new endpoint; a failure to open is
     // left for the next exchange to retry.
     void reconfigure(const DatabaseEndpoint& endpoint);
@@ -35,14 +35,15 @@ public:
 
     using Binds = std::vector<std::pair<QString, QVariant>>;
     // Prepares `sql`, binds every value and executes it. When the first attempt fails
-    // because the connection was lost, reopens it once and tries again.
+    // because the connection was lost, reopens it once and tries again (Query_Open's rule,
+    // for every statement).
     std::optional<QSqlQuery> exec(const QString& sql, const Binds& binds = {});
 
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
     template <typename Work>
     bool transaction(Work&& work)
     {
-        if (!ensureConnection() || !m_db.transaction()) {
+        if (!EnsureMyConnection() || !m_db.transaction()) {
             rememberError(m_db.lastError());
             return false;
         }
@@ -83,6 +84,8 @@ public:
     ~DatabaseLink() override;
 
     // Runs job(DbSession&) on the worker; then done(result) here, unless `context` is gone.
+    // Long jobs may check QThread::currentThread()->isInterruptionRequested(): it is set when
+    // the link is being destroyed.
     template <typename Job, typename Done>
     void post(const QObject* context, Job job, Done done)
     {

@@ -142,18 +142,26 @@ void TForm1::check_server_nr()
 
 void TForm1::showPollResult(const PollResult& result)
 {
-    const LiveDecode decoded = LiveRecord::decode(result.record);
+    Get_MYSQL_ASCI_Data(result.record);
+    Check_Last_Time(result.reportUtc);
+}
+
+void TForm1::Get_MYSQL_ASCI_Data(const QString& record)
+{
+    const LiveDecode decoded = LiveRecord::decode(record);
     if (decoded.status == LiveDecode::Status::Ok)
         showLiveData(decoded.data);
     else if (decoded.status == LiveDecode::Status::Invalid)
-        setStatus(QStringLiteral("Live data not shown: ") + decoded.error);
+        setStatus(QStringLiteral("Live data not shown: ") + decoded.error); // the screen keeps the last good state
+}
 
-    if (result.reportUtc) {
-        setConnected(LastReport::isRecent(*result.reportUtc, m_app.clock->nowUtc()));
-        const QString prefix = language() == Language::English ? QStringLiteral("Last Data: ")
-                                                               : QStringLiteral("Ostatnie Dane: ");
-        m_ui->LabelTime->setText(prefix + LastReport::displayText(*result.reportUtc));
-    }
+void TForm1::Check_Last_Time(const std::optional<QDateTime>& reportUtc)
+{
+    if (!reportUtc)
+        return; // no row, no time or no database: the indicator keeps its state
+    setConnected(LastReport::isRecent(*reportUtc, m_app.clock->nowUtc()));
+    const QString prefix = language() == Language::English ? QStringLiteral("Last Data: ") : QStringLiteral("Ostatnie Dane: ");
+    m_ui->LabelTime->setText(prefix + LastReport::displayText(*reportUtc));
 }
 
 void TForm1::showLiveData(const LiveData& d)

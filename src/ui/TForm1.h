@@ -2,9 +2,11 @@
 
 #include "app/Messages.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui { class TForm1; }
 struct AppContext;
@@ -32,6 +34,9 @@ protected:
 private:
     void FormShow();
     void check_server_nr();
+    // The poll's two halves: decode and show the live record, then judge the report time.
+    void Get_MYSQL_ASCI_Data(const QString& record);
+    void Check_Last_Time(const std::optional<QDateTime>& reportUtc);
     void showLiveData(const LiveData& data);
     void DisplaySignalStrength(int rssi);
     void setConnected(bool connected);
