@@ -81,6 +81,21 @@ void DbSession::close()
     m_db.close();
 }
 
+bool DbSession::beginTransaction()
+{
+    if (!EnsureMyConnection())
+        return false;
+    if (m_db.transaction())
+        return true;
+    if (isConnectionLost(m_db.lastError())) {
+        m_db.close();
+        if (EnsureMyConnection() && m_db.transaction())
+            return true;
+    }
+    rememberError(m_db.lastError());
+    return false;
+}
+
 void DbSession::rememberError(const QSqlError& error)
 {
     m_lastError = error.text();
@@ -111,7 +126,7 @@ std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
     QSqlError error;
     if (auto q = execOnce(sql, binds, error))
         return q;
-    if (isConnectionLost(error)) {
+    if (isConnectionLost(error) && !m_inTransaction) {
         // The server dropped us since the last exchange: reopen and try once more.
         m_db.close();
         if (EnsureMyConnection()) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
@@ -40,14 +41,16 @@ public:
     std::optional<QSqlQuery> exec(const QString& sql, const Binds& binds = {});
 
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
+    // Statements inside it are not retried on a new connection (that would leave the transaction).
     template <typename Work>
     bool transaction(Work&& work)
     {
-        if (!EnsureMyConnection() || !m_db.transaction()) {
-            rememberError(m_db.lastError());
+        if (!beginTransaction())
             return false;
-        }
-        if (!work()) {
+        m_inTransaction = true;
+        const bool ok = work();
+        m_inTransaction = false;
+        if (!ok) {
             m_db.rollback();
             return false;
         }
@@ -64,6 +67,7 @@ public:
 
 private:
     void apply(const DatabaseEndpoint& endpoint);
+    bool beginTransaction();
     void rememberError(const QSqlError& error);
     std::optional<QSqlQuery> execOnce(const QString& sql, const Binds& binds, QSqlError& error);
 
@@ -71,6 +75,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_lastError;
+    bool m_inTransaction = false;
 };
 
 // Serial executor for database exchanges: every job is posted to the worker thread that owns
