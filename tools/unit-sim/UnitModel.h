@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unit/UnitSettings.h"
+
 #include <QRandomGenerator>
 #include <QString>
 
@@ -11,8 +13,7 @@ struct UnitModel
     // Air temperatures in tenths of a degree: intake, exhaust, supply, extract.
     int t1 = 52, t2 = 81, t3 = 187, t4 = 215;
     int mode = 5; // 1..9
-    std::array<int, 8> fanSupply{90, 75, 90, 10, 30, 40, 50, 60};
-    std::array<int, 8> fanExtract{100, 85, 30, 20, 35, 50, 60, 70};
+    UnitSettings settings; // what the unit reports in its parameter record
     std::array<bool, 4> inputs{};
     bool bypass = false, ozone = false, relay1 = false, relay2 = false, ssr1 = false, ssr2 = false;
     bool autoBypass = false;
@@ -35,6 +36,12 @@ struct UnitModel
     QString liveRecord() const;
     // The reported parameter record.
     QString reportedParameters() const;
+
+    // Takes a written parameter record as the unit does when the parameters-written flag is set:
+    // mode, bypass and outputs for the live state, the rest for its settings. False when the
+    // record cannot be read (nothing changes then).
+    bool takeWrittenParameters(const QString& record);
+    void resetFilter() { filterPercent = 100; }
 
     static QString signedTenths(int tenths); // -5 -> "605"
 };

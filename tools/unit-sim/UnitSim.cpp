@@ -1,6 +1,9 @@
 #include "UnitSim.h"
 
+#include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -17,10 +20,13 @@ UnitSim::UnitSim(DatabaseEndpoint db, QString login, int intervalMs, QObject* pa
 {
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &UnitSim::report);
+    m_commandTimer.setInterval(100);
+    connect(&m_commandTimer, &QTimer::timeout, this, &UnitSim::watchCommandWord);
 }
 
 UnitSim::~UnitSim()
 {
+    removeInstantAck();
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();
@@ -44,8 +50,89 @@ bool UnitSim::open()
 
 void UnitSim::start()
 {
+    if (m_ack == Ack::Instant && !installInstantAck())
+        qWarning("unit-sim: could not install the instant acknowledgement");
     report();
     m_timer.start();
+    m_commandTimer.start();
+}
+
+bool UnitSim::dropParameterRow()
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("DELETE FROM re_parameters WHERE BINARY R_login = :login"));
+    q.bindValue(QStringLiteral(":login"), m_login);
+    return q.exec();
+}
+
+bool UnitSim::installInstantAck()
+{
+    // A trigger only for this login: position 1 goes back to "0" as the word is stored.
+    m_trigger = QStringLiteral("unit_sim_ack_%1").arg(QCoreApplication::applicationPid());
+    QSqlField field(QStringLiteral("login"), QMetaType(QMetaType::QString));
+    field.setValue(m_login);
+    const QString literal = m_db.driver()->formatValue(field); // escaped by the client library
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON re_parameters FOR EACH ROW "
+                                 "IF BINARY NEW.R_login = %2 AND LEFT(NEW.R_command, 1) = '1' THEN "
+                                 "SET NEW.R_command = INSERT(NEW.R_command, 1, 1, '0'); END IF")
+                      .arg(m_trigger, literal));
+}
+
+void UnitSim::removeInstantAck()
+{
+    if (m_trigger.isEmpty() || !m_db.isOpen())
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(m_trigger));
+    m_trigger.clear();
+}
+
+bool UnitSim::clearPosition(int position)
+{
+    // One statement, so a request the app sets meanwhile is not lost.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, :pos, 1, '0') "
+                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, :pos2, 1) = '1'"));
+    q.bindValue(QStringLiteral(":pos"), position);
+    q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":pos2"), position);
+    return q.exec();
+}
+
+void UnitSim::watchCommandWord()
+{
+    if (m_faults.silent)
+        return;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT R_command, Write_Param FROM re_parameters WHERE BINARY R_login = :login"));
+    q.bindValue(QStringLiteral(":login"), m_login);
+    if (!q.exec() || !q.next())
+        return;
+    const QString word = q.value(0).toString();
+    const QString record = q.value(1).toString();
+
+    if (word.size() >= 3 && word.at(2) == u'1' && m_ack != Ack::Never) {
+        m_model.resetFilter();
+        clearPosition(3);
+        out() << "filter reset" << Qt::endl;
+    }
+    // A unit that never acknowledges still takes each new record once.
+    if (!word.isEmpty() && word.at(0) == u'1' && !m_ackPending && !(m_ack == Ack::Never && record == m_lastTaken)) {
+        m_lastTaken = record;
+        const bool taken = m_model.takeWrittenParameters(record);
+        out() << (taken ? "took parameters " : "could not read parameters ") << record << Qt::endl;
+        if (taken)
+            report();
+        if (m_ack == Ack::Never)
+            return;
+        m_ackPending = true;
+        QTimer::singleShot(m_ackDelayMs, this, [this] {
+            clearPosition(1);
+            m_ackPending = false;
+            out() << "acknowledged" << Qt::endl;
+        });
+    }
 }
 
 bool UnitSim::command(const QString& line)

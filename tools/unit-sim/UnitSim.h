@@ -23,6 +23,14 @@ public:
         int shortLength = 0;    // cut the live record to this many characters (0: full)
     };
 
+    // How the unit answers the parameters-written flag of the command word.
+    enum class Ack {
+        Normal,  // take the record, clear the flag after the acknowledgement delay
+        Never,   // never clear it
+        Instant, // clear it inside the very UPDATE that sets it (a database trigger), so the
+                 // stored word never reads back as written
+    };
+
     UnitSim(DatabaseEndpoint db, QString login, int intervalMs, QObject* parent = nullptr);
     ~UnitSim() override;
 
@@ -35,12 +43,19 @@ public:
     Faults& faults() { return m_faults; }
     UnitModel& model() { return m_model; }
     void setMaxReports(int n) { m_maxReports = n; }
+    void setAck(Ack ack, int delayMs) { m_ack = ack; m_ackDelayMs = delayMs; }
+    // Deletes the account's parameter row, as for a unit whose row went missing.
+    bool dropParameterRow();
 
 signals:
     void finished();
 
 private:
     void report();
+    void watchCommandWord();
+    bool installInstantAck();
+    void removeInstantAck();
+    bool clearPosition(int position);
 
     DatabaseEndpoint m_endpoint;
     QString m_login;
@@ -50,4 +65,10 @@ private:
     Faults m_faults;
     QRandomGenerator m_rng{20261214};
     int m_maxReports = 0;
+    QTimer m_commandTimer;
+    Ack m_ack = Ack::Normal;
+    int m_ackDelayMs = 1000;
+    bool m_ackPending = false;
+    QString m_trigger;
+    QString m_lastTaken;
 };

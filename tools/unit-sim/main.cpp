@@ -8,8 +8,18 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+int g_stopPipe[2] = {-1, -1};
+void onStopSignal(int)
+{
+    const char c = 0;
+    [[maybe_unused]] const auto n = ::write(g_stopPipe[1], &c, 1);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,7 +30,9 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Simulated Vantorel unit. Reads the database endpoint from --config (the app's INI file) or "
         "VANTOREL_DB_HOST/PORT/NAME/USER/PASSWORD. Commands on standard input, one per line: "
-        "silent, resume, malformed on|off, late N, short N, mode N, report, quit."));
+        "silent, resume, malformed on|off, late N, short N, mode N, report, quit. "
+        "The unit answers the command word: it takes Write_Param when position 1 is set and clears "
+        "the flag after --ack-delay; it clears position 3 and resets its filter."));
     parser.addHelpOption();
     const QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("INI file with [database]."), QStringLiteral("file"));
     const QCommandLineOption loginOpt(QStringLiteral("login"), QStringLiteral("Account the unit belongs to."), QStringLiteral("login"));
@@ -30,7 +42,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption silentOpt(QStringLiteral("silent"), QStringLiteral("Start without reporting."));
     const QCommandLineOption lateOpt(QStringLiteral("late"), QStringLiteral("Stamp reports this many seconds in the past."), QStringLiteral("s"), QStringLiteral("0"));
     const QCommandLineOption shortOpt(QStringLiteral("short"), QStringLiteral("Cut live records to this length."), QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt});
+    const QCommandLineOption ackDelayOpt(QStringLiteral("ack-delay"), QStringLiteral("Milliseconds before the unit clears the parameters-written flag (1000)."), QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption ackNeverOpt(QStringLiteral("ack-never"), QStringLiteral("Never clear command-word flags."));
+    const QCommandLineOption ackInstantOpt(QStringLiteral("ack-instant"), QStringLiteral("Clear the parameters-written flag before the app can read it back."));
+    const QCommandLineOption noRowOpt(QStringLiteral("no-param-row"), QStringLiteral("Delete the account's parameter row at start."));
+    parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
+                       ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -58,7 +75,13 @@ int main(int argc, char* argv[])
     sim.faults().lateSeconds = parser.value(lateOpt).toInt();
     sim.faults().shortLength = parser.value(shortOpt).toInt();
     QObject::connect(&sim, &UnitSim::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    sim.setAck(parser.isSet(ackInstantOpt) ? UnitSim::Ack::Instant
+               : parser.isSet(ackNeverOpt) ? UnitSim::Ack::Never
+                                           : UnitSim::Ack::Normal,
+               parser.value(ackDelayOpt).toInt());
     if (!sim.open())
+        return 1;
+    if (parser.isSet(noRowOpt) && !sim.dropParameterRow())
         return 1;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -77,6 +100,14 @@ int main(int argc, char* argv[])
             pending.remove(0, nl + 1);
         }
     });
+
+    // SIGTERM and SIGINT end the event loop, so the simulator cleans up what it installed.
+    if (::pipe(g_stopPipe) == 0) {
+        std::signal(SIGTERM, onStopSignal);
+        std::signal(SIGINT, onStopSignal);
+    }
+    QSocketNotifier stop(g_stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     sim.start();
     return QCoreApplication::exec();
