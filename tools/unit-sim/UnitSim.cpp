@@ -112,7 +112,7 @@ void UnitSim::watchCommandWord()
     const QString word = q.value(0).toString();
     const QString record = q.value(1).toString();
 
-    if (word.size() >= 3 && word.at(2) == u'1' && m_ack != Ack::Never) {
+    if (word.size() >= 3 && word.at(2) == u'1') {
         m_model.resetFilter();
         clearPosition(3);
         out() << "filter reset" << Qt::endl;

@@ -26,7 +26,7 @@ public:
     // How the unit answers the parameters-written flag of the command word.
     enum class Ack {
         Normal,  // take the record, clear the flag after the acknowledgement delay
-        Never,   // never clear it
+        Never,   // never clear the parameters-written flag
         Instant, // clear it inside the very UPDATE that sets it (a database trigger), so the
                  // stored word never reads back as written
     };

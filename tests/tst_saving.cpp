@@ -1,0 +1,202 @@
+#include "cloud/DatabaseLink.h"
+#include "support/TestDb.h"
+#include "support/UnitSimProcess.h"
+#include "unit/CommandWord.h"
+#include "unit/Limits.h"
+#include "unit/ParamRecord.h"
+#include "unit/ParameterSaver.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(SaveOutcome)
+
+namespace {
+
+QString word(TestDb& db, const QString& login)
+{
+    return db.value(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}})
+        .toString();
+}
+
+QString defaultRecord()
+{
+    UnitSettings s;
+    Limits::applyOutputConflict(s);
+    return ParamRecord::encode(s).record;
+}
+
+} // namespace
+
+class TestSaving : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        Fixture()
+        {
+            login = TestDb::uniqueLogin(QStringLiteral("save"));
+            db.createAccount(login, QStringLiteral("x"));
+        }
+        TestDb db;
+        QString login;
+        DatabaseLink link{TestDb::endpoint()};
+        ParameterSaver saver{link};
+    };
+
+private slots:
+    void initTestCase() { qRegisterMetaType<SaveOutcome>(); }
+
+    // The unit sets the filter request while our read-modify-write waits for the row: both
+    // requests must survive.
+    void concurrentChangeIsNotLost()
+    {
+        Fixture f;
+        TestDb unit;
+        QVERIFY(unit.db().transaction());
+        unit.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l FOR UPDATE"),
+                  {{QStringLiteral(":l"), f.login}});
+        std::optional<CommandWord::Written> written;
+        const QString login = f.login;
+        f.link.post(this, [login](DbSession& s) { return CommandWord::setFlag(s, login, CommandWord::parametersWritten, QStringLiteral("REC")); },
+                    [&](CommandWord::Written w) { written = w; });
+        QTest::qWait(400);
+        QVERIFY(!written);
+        unit.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0010000000000000' WHERE R_login = :l"),
+                  {{QStringLiteral(":l"), f.login}});
+        QVERIFY(unit.db().commit());
+        QTRY_VERIFY(written);
+        QVERIFY(written->ok);
+        QCOMPARE(written->word, QStringLiteral("1010000000000000"));
+        QCOMPARE(word(f.db, f.login), QStringLiteral("1010000000000000"));
+        QCOMPARE(f.db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
+                 QStringLiteral("REC"));
+    }
+
+    // The whole journey with the simulated unit: stored, read back, taken, acknowledged, reported.
+    void saveReachesTheUnit()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 300, {QStringLiteral("--ack-delay"), QStringLiteral("1500")});
+        QVERIFY(unit.waitForReports(1));
+        UnitSettings s;
+        Limits::applyOutputConflict(s);
+        s.modeIndex = 7;
+        s.fanSupply[0] = QStringLiteral("55");
+        s.relay2 = true;
+        s.schedule[2] = {true, 6, 9, 3, 2};
+        const QString record = ParamRecord::encode(s).record;
+        QSignalSpy storing(&f.saver, &ParameterSaver::storing);
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        const int id = f.saver.save(f.login, record);
+        QCOMPARE(f.saver.savesInFlight(), 1);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(storing.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), id);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(f.saver.savesInFlight(), 0);
+
+        // The unit reports the new mode and outputs, and its settings in its parameter record.
+        QTRY_COMPARE_WITH_TIMEOUT(f.db.value(QStringLiteral("SELECT MID(R_data, 37, 1) FROM re_data WHERE R_login = :l"),
+                                             {{QStringLiteral(":l"), f.login}}).toString(),
+                                  QStringLiteral("8"), 5000);
+        QCOMPARE(f.db.value(QStringLiteral("SELECT MID(R_data, 55, 1) FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
+                 QStringLiteral("1"));
+        UnitSettings reported;
+        QVERIFY(ParamRecord::load(f.db.value(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :l"),
+                                             {{QStringLiteral(":l"), f.login}}).toString(),
+                                  reported));
+        QCOMPARE(reported.fanSupply[0], QStringLiteral("55"));
+        QCOMPARE(reported.schedule[2], s.schedule[2]);
+        QCOMPARE(reported.nagrzewnicaW, false);
+        QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), CommandWord::idle, 5000); // acknowledged
+    }
+
+    void twoQuickSavesBothCompleteInOrder()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 1000, {QStringLiteral("--ack-delay"), QStringLiteral("3000")});
+        QVERIFY(unit.waitForReports(1));
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QString second = defaultRecord();
+        second[0] = u'3';
+        const int a = f.saver.save(f.login, defaultRecord());
+        const int b = f.saver.save(f.login, second);
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(finished.at(0).at(0).toInt(), a);
+        QCOMPARE(finished.at(1).at(0).toInt(), b);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(finished.at(1).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(f.db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
+                 second);
+    }
+
+    // The unit clears the flag before the first read-back: 20 reads 500 ms apart, then failure.
+    void readBackThatNeverMatches()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 1000, {QStringLiteral("--ack-instant")});
+        QVERIFY(unit.waitForReports(1));
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QElapsedTimer t;
+        t.start();
+        f.saver.save(f.login, defaultRecord());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::NotMatched);
+        QVERIFY2(t.elapsed() > 500 + 19 * 500 - 200, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(word(f.db, f.login), CommandWord::idle);
+    }
+
+    void missingRow()
+    {
+        Fixture f;
+        f.db.exec(QStringLiteral("DELETE FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}});
+        f.saver.setTiming({0, 20, 20});
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QSignalSpy filter(&f.saver, &ParameterSaver::filterResetFinished);
+        f.saver.save(f.login, defaultRecord());
+        f.saver.resetFilter(f.login);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::NotMatched);
+        QTRY_COMPARE(filter.count(), 1);
+        QCOMPARE(filter.at(0).at(0).toBool(), true); // ends as done, as the unit's answer is not waited for
+    }
+
+    void filterResetReachesTheUnit()
+    {
+        Fixture f;
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000002000000000' WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}});
+        UnitSimProcess unit(f.login, 300);
+        QVERIFY(unit.waitForReports(1));
+        QSignalSpy filter(&f.saver, &ParameterSaver::filterResetFinished);
+        unit.command(QStringLiteral("silent")); // hold the answer so the stored word can be seen
+        f.saver.resetFilter(f.login);
+        QTRY_COMPARE(filter.count(), 1);
+        QCOMPARE(word(f.db, f.login), QStringLiteral("0010002000000000"));
+        unit.command(QStringLiteral("resume"));
+        QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), QStringLiteral("0000002000000000"), 5000);
+    }
+
+    void unreachableDatabaseFails()
+    {
+        DatabaseEndpoint dead = TestDb::endpoint();
+        dead.port = 1;
+        DatabaseLink link(dead);
+        ParameterSaver saver(link);
+        saver.setTiming({0, 20, 500});
+        QSignalSpy finished(&saver, &ParameterSaver::saveFinished);
+        QSignalSpy filter(&saver, &ParameterSaver::filterResetFinished);
+        saver.save(QStringLiteral("nobody"), defaultRecord());
+        saver.resetFilter(QStringLiteral("nobody"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Failed);
+        QTRY_COMPARE(filter.count(), 1);
+        QCOMPARE(filter.at(0).at(0).toBool(), false);
+        QCOMPARE(saver.savesInFlight(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaving)
+#include "tst_saving.moc"
