@@ -5,6 +5,7 @@
 #include <memory>
 
 class DatabaseLink;
+class ParameterSaver;
 class PollCycle;
 struct AppContext;
 
@@ -18,8 +19,10 @@ public:
 
     DatabaseLink& db() { return *m_db; }
     PollCycle& Timer1() { return *m_poll; }
+    ParameterSaver& saver() { return *m_saver; }
 
 private:
     std::unique_ptr<DatabaseLink> m_db;
     PollCycle* m_poll = nullptr;
+    ParameterSaver* m_saver = nullptr;
 };

@@ -7,7 +7,12 @@
 #include "cloud/DatabaseLink.h"
 #include "cloud/LastReport.h"
 #include "cloud/LiveData.h"
+#include "ui/MessageBox.h"
 #include "ui/SignalPictures.h"
+#include "unit/Limits.h"
+#include "unit/ParamRecord.h"
+#include "unit/ParameterSaver.h"
+#include "unit/Schedule.h"
 #include "ui/TDM.h"
 #include "ui/TFormLogin.h"
 #include "ui/TFormNetworks.h"
@@ -17,7 +22,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -28,12 +39,17 @@ void setFill(QWidget* w, const QString& color, int radius = 0)
                          .arg(radius));
 }
 
+// A state that comes from the unit runs the change handlers too; they send nothing because the
+// user-change mark (TO_JA) is clear.
 void setChecked(QAbstractButton* b, bool on)
 {
-    // A state that comes from the unit is not the user's change: no handler may send it back.
-    const QSignalBlocker block(b);
     b->setChecked(on);
 }
+
+const Bilingual savingText{QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."),
+                           QStringLiteral("Please Wait Saving Parameters....")};
+const Bilingual doneText{QStringLiteral("Wykonano."), QStringLiteral("Done.")};
+const Bilingual failedText{QStringLiteral("Błąd podczas wysyłania."), QStringLiteral("Error during send.")};
 
 } // namespace
 
@@ -64,6 +80,7 @@ TForm1::TForm1(AppContext& app, QWidget* parent)
     connect(m_ui->Button1, &QPushButton::clicked, this, [this] { m_app.networks->show(); });
     connect(m_ui->Button2, &QPushButton::clicked, this, [this] { m_app.update->show(); });
     connect(m_ui->Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    setupSettingsTab();
 }
 
 TForm1::~TForm1() = default;
@@ -123,7 +140,12 @@ void TForm1::FormShow()
 
     PollCycle& poll = m_app.dm->Timer1();
     connect(&poll, &PollCycle::polled, this, &TForm1::showPollResult, Qt::UniqueConnection);
+    ParameterSaver& saver = m_app.dm->saver();
+    connect(&saver, &ParameterSaver::storing, this, &TForm1::saveStarted, Qt::UniqueConnection);
+    connect(&saver, &ParameterSaver::saveFinished, this, &TForm1::saveFinished, Qt::UniqueConnection);
+    connect(&saver, &ParameterSaver::filterResetFinished, this, &TForm1::filterResetFinished, Qt::UniqueConnection);
     if (m_app.session.isLoginOk) {
+        Get_MYSQL_Parameters();
         poll.pollNow();
         setStatus(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(language()));
         poll.setEnabled(true);
@@ -173,10 +195,7 @@ void TForm1::showLiveData(const LiveData& d)
     m_ui->LabelProcentOdzysk->setText(QString::number(d.recoveryPercent) + u'%');
     m_ui->LabelAirIN->setText(QString::number(d.fanInPercent) + u'%');
     m_ui->LabelAirOUT->setText(QString::number(d.fanOutPercent) + u'%');
-    {
-        const QSignalBlocker block(m_ui->ComboRekuMode);
-        m_ui->ComboRekuMode->setCurrentIndex(d.modeIndex());
-    }
+    m_ui->ComboRekuMode->setCurrentIndex(d.modeIndex());
 
     if (d.io) {
         const LiveIo& io = *d.io;
@@ -235,4 +254,296 @@ void TForm1::Button13Click()
     for (QLineEdit* e : {m_ui->EditSSID, m_ui->EditPassword, m_ui->EditRouterIP, m_ui->EditGateway})
         e->setEchoMode(mode);
     m_ui->Button13->setText(masked ? QStringLiteral("Ukryj") : QStringLiteral("Pokaz"));
+}
+
+template <typename T>
+T* TForm1::control(const QString& name) const
+{
+    T* w = findChild<T*>(name);
+    Q_ASSERT_X(w, "TForm1::control", qPrintable(name));
+    return w;
+}
+
+void TForm1::setupSettingsTab()
+{
+    using namespace UnitSettingsFields;
+    // Each numeric edit keeps its range when it loses the focus.
+    for (QLineEdit* e : m_ui->TabItem2->findChildren<QLineEdit*>()) {
+        if (const auto range = Limits::rangeFor(e->objectName()))
+            connect(e, &QLineEdit::editingFinished, this, [e, r = *range] { e->setText(Limits::checked(e->text(), r)); });
+    }
+    for (const Dependents& d : dependents())
+        connect(control<QCheckBox>(QString::fromLatin1(d.checkBox)), &QCheckBox::toggled, this, &TForm1::updateDependents);
+    updateDependents();
+
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+
+    connect(m_ui->ComboRekuMode, &PopupComboBox::popupOpened, this, &TForm1::ComboRekuModePopup);
+    connect(m_ui->ComboRekuMode, &PopupComboBox::popupClosed, this, &TForm1::ComboRekuModeClosePopup);
+    connect(m_ui->ComboRekuMode, &QComboBox::currentIndexChanged, this, &TForm1::ComboRekuModeChange);
+    // A change made with the keyboard or the wheel, without opening the list, is sent as well.
+    connect(m_ui->ComboRekuMode, &QComboBox::activated, this, [this] {
+        if (!m_modePopupOpen && !m_modeSaveQueued)
+            ComboRekuModeClosePopup();
+    });
+
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_ui->SwitchBypass, m_ui->SwitchREL1, m_ui->SwitchREL2,
+                                                                      m_ui->SwitchSSR1, m_ui->SwitchSSR2, m_ui->CheckBoxAutoBypass})
+        b->installEventFilter(this);
+    connect(m_ui->SwitchBypass, &QAbstractButton::toggled, this, &TForm1::SwitchBypassSwitch);
+    for (QAbstractButton* b : {m_ui->SwitchREL1, m_ui->SwitchREL2, m_ui->SwitchSSR1, m_ui->SwitchSSR2})
+        connect(b, &QAbstractButton::toggled, this, &TForm1::outputSwitchChanged);
+    connect(m_ui->CheckBoxAutoBypass, &QAbstractButton::toggled, this, &TForm1::CheckBoxAutoBypassChange);
+    ComboRekuModeChange();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The user's own change of a switch is marked before the change arrives: a mouse release, or
+    // the space bar for those who use the keyboard.
+    if (event->type() == QEvent::MouseButtonRelease
+        || (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space))
+        m_app.session.toJa = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::updateDependents()
+{
+    for (const auto& d : UnitSettingsFields::dependents()) {
+        const bool on = control<QCheckBox>(QString::fromLatin1(d.checkBox))->isChecked();
+        for (const QString& edit : d.edits)
+            control<QLineEdit>(edit)->setEnabled(on);
+    }
+}
+
+void TForm1::loadSettingsTab(const UnitSettings& s)
+{
+    using namespace UnitSettingsFields;
+    for (const Text& t : texts())
+        control<QLineEdit>(QString::fromLatin1(t.object))->setText(s.*t.member);
+    for (int m = 0; m < 8; ++m) {
+        control<QLineEdit>(fanObject(m, true))->setText(s.fanSupply[static_cast<size_t>(m)]);
+        control<QLineEdit>(fanObject(m, false))->setText(s.fanExtract[static_cast<size_t>(m)]);
+    }
+    for (const Flag& f : settingsFlags())
+        control<QAbstractButton>(QString::fromLatin1(f.object))->setChecked(s.*f.member);
+    if (!s.radioServer1)
+        m_ui->RadioServer2->setChecked(true);
+    for (const Index& i : settingsIndexes())
+        control<QComboBox>(QString::fromLatin1(i.object))->setCurrentIndex(s.*i.member);
+    for (int r = 0; r < 8; ++r) {
+        const ScheduleRow& row = s.schedule[static_cast<size_t>(r)];
+        control<QCheckBox>(scheduleCheckBox(r))->setChecked(row.active);
+        control<QComboBox>(scheduleCombo(r, "ON"))->setCurrentIndex(row.onHour);
+        control<QComboBox>(scheduleCombo(r, "OFF"))->setCurrentIndex(row.offHour);
+        control<QComboBox>(scheduleCombo(r, "MODE"))->setCurrentIndex(row.mode);
+        control<QComboBox>(scheduleCombo(r, "REL"))->setCurrentIndex(row.output);
+    }
+    m_ui->LabelJesliwiecej->setText(ParamRecord::summerLabel(s.summerTemp, language() == Language::English));
+    updateDependents();
+}
+
+UnitSettings TForm1::readSettingsTab() const
+{
+    using namespace UnitSettingsFields;
+    UnitSettings s;
+    s.modeIndex = m_ui->ComboRekuMode->currentIndex();
+    s.bypass = m_ui->SwitchBypass->isChecked();
+    s.autoBypass = m_ui->CheckBoxAutoBypass->isChecked();
+    s.ozone = m_ui->SwitchOZON->isChecked();
+    s.relay1 = m_ui->SwitchREL1->isChecked();
+    s.relay2 = m_ui->SwitchREL2->isChecked();
+    s.ssr1 = m_ui->SwitchSSR1->isChecked();
+    s.ssr2 = m_ui->SwitchSSR2->isChecked();
+    for (const Text& t : texts())
+        s.*t.member = control<QLineEdit>(QString::fromLatin1(t.object))->text();
+    for (int m = 0; m < 8; ++m) {
+        s.fanSupply[static_cast<size_t>(m)] = control<QLineEdit>(fanObject(m, true))->text();
+        s.fanExtract[static_cast<size_t>(m)] = control<QLineEdit>(fanObject(m, false))->text();
+    }
+    for (const Flag& f : settingsFlags())
+        s.*f.member = control<QAbstractButton>(QString::fromLatin1(f.object))->isChecked();
+    for (const Index& i : settingsIndexes())
+        s.*i.member = control<QComboBox>(QString::fromLatin1(i.object))->currentIndex();
+    for (int r = 0; r < 8; ++r) {
+        ScheduleRow& row = s.schedule[static_cast<size_t>(r)];
+        row.active = control<QCheckBox>(scheduleCheckBox(r))->isChecked();
+        row.onHour = control<QComboBox>(scheduleCombo(r, "ON"))->currentIndex();
+        row.offHour = control<QComboBox>(scheduleCombo(r, "OFF"))->currentIndex();
+        row.mode = control<QComboBox>(scheduleCombo(r, "MODE"))->currentIndex();
+        row.output = control<QComboBox>(scheduleCombo(r, "REL"))->currentIndex();
+    }
+    return s;
+}
+
+void TForm1::Get_MYSQL_Parameters()
+{
+    const QString login = m_app.session.login;
+    m_app.dm->db().post(
+        this,
+        [login](DbSession& db) {
+            auto q = db.exec(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :login"),
+                             {{QStringLiteral(":login"), login}});
+            return q && q->next() ? q->value(0).toString() : QString();
+        },
+        [this](const QString& reported) {
+            UnitSettings s = readSettingsTab();
+            if (ParamRecord::load(reported, s))
+                loadSettingsTab(s);
+        });
+}
+
+bool TForm1::requireLogin()
+{
+    if (m_app.session.isLoginOk)
+        return true;
+    MessageBox::information(this, Bilingual{QStringLiteral("Zaloguj się, aby wysłać ustawienia do centrali."),
+                                            QStringLiteral("Log in to send settings to the unit.")}
+                                      .in(language()));
+    return false;
+}
+
+bool TForm1::Send_MYSQL_ParametersAndCommand()
+{
+    if (!requireLogin())
+        return false;
+    UnitSettings s = readSettingsTab();
+    if (Limits::applyOutputConflict(s)) {
+        m_ui->CheckBoxNagrzewnicaW->setChecked(s.nagrzewnicaW);
+        m_ui->CheckboxGWC->setChecked(s.gwc);
+    }
+    const ParamRecord::Encoded record = ParamRecord::encode(s);
+    if (!record.ok()) {
+        // Nothing is stored and the window stays as it was, usable.
+        QString caption = record.badField;
+        for (const auto& t : UnitSettingsFields::texts())
+            if (record.badField == QLatin1String(t.object))
+                caption = QString::fromUtf8(t.caption);
+        MessageBox::information(
+            this, Bilingual{QStringLiteral("Nie zapisano: pole \"%1\" (%2) musi zawierać liczbę całkowitą, a zawiera \"%3\".")
+                                .arg(caption, record.badField, record.badText),
+                            QStringLiteral("Not saved: the field \"%1\" (%2) must hold a whole number, but holds \"%3\".")
+                                .arg(caption, record.badField, record.badText)}
+                      .in(language()));
+        return false;
+    }
+    // The build normalises some numbers; the edits show what was sent.
+    loadSettingsTab(s);
+    setSaveControlsEnabled(false);
+    setStatus(savingText.in(language()));
+    m_app.dm->saver().save(m_app.session.login, record.record);
+    return true;
+}
+
+void TForm1::setSaveControlsEnabled(bool enabled)
+{
+    m_ui->ComboRekuMode->setEnabled(enabled);
+    m_ui->GroupBox1->setEnabled(enabled);
+}
+
+void TForm1::saveStarted(int, const QString&)
+{
+    setStatus(QStringLiteral("..."));
+}
+
+void TForm1::saveFinished(int, SaveOutcome outcome)
+{
+    setStatus((outcome == SaveOutcome::Matched ? doneText : failedText).in(language()));
+    if (m_app.dm->saver().savesInFlight() == 0)
+        setSaveControlsEnabled(true);
+}
+
+void TForm1::Button4Click()
+{
+    PollCycle& poll = m_app.dm->Timer1();
+    poll.setEnabled(false);
+    UnitSettings s = readSettingsTab();
+    const QStringList messages = Schedule::ValidateScheduleAndResolveConflicts(s.schedule);
+    for (int r = 0; r < 8; ++r)
+        control<QCheckBox>(UnitSettingsFields::scheduleCheckBox(r))->setChecked(s.schedule[static_cast<size_t>(r)].active);
+    for (const QString& m : messages)
+        MessageBox::information(this, m);
+    Send_MYSQL_ParametersAndCommand();
+    poll.setEnabled(true);
+    m_app.session.toJa = false;
+}
+
+void TForm1::Button3Click()
+{
+    if (!requireLogin())
+        return;
+    setStatus(QStringLiteral("Resetowanie Filtrow ......."));
+    m_ui->Button3->setEnabled(false);
+    m_app.dm->saver().resetFilter(m_app.session.login);
+}
+
+void TForm1::filterResetFinished(bool stored)
+{
+    m_ui->Button3->setEnabled(true);
+    setStatus(stored ? QStringLiteral("Wykonano.") : failedText.in(language()));
+}
+
+void TForm1::ComboRekuModePopup()
+{
+    m_modePopupOpen = true;
+    m_app.dm->Timer1().setEnabled(false);
+}
+
+void TForm1::ComboRekuModeClosePopup()
+{
+    m_modePopupOpen = false;
+    if (m_modeSaveQueued)
+        return;
+    // The list closes before the chosen item is applied: save once the selection has settled.
+    m_modeSaveQueued = true;
+    PollCycle& poll = m_app.dm->Timer1();
+    poll.setEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        m_modeSaveQueued = false;
+        Send_MYSQL_ParametersAndCommand();
+        m_app.dm->Timer1().setEnabled(true);
+    });
+}
+
+void TForm1::ComboRekuModeChange()
+{
+    m_ui->LabelTryb1->setText(m_ui->ComboRekuMode->currentText());
+    m_app.session.toJa = false;
+}
+
+void TForm1::SwitchBypassSwitch()
+{
+    if (!m_app.session.toJa)
+        return;
+    PollCycle& poll = m_app.dm->Timer1();
+    poll.setEnabled(false);
+    // A hand-set bypass ends the automatic bypass; if it was on, its own handler saves first.
+    m_ui->CheckBoxAutoBypass->setChecked(false);
+    Send_MYSQL_ParametersAndCommand();
+    poll.setEnabled(true);
+    m_app.session.toJa = false;
+}
+
+void TForm1::outputSwitchChanged()
+{
+    if (!m_app.session.toJa)
+        return;
+    PollCycle& poll = m_app.dm->Timer1();
+    poll.setEnabled(false);
+    Send_MYSQL_ParametersAndCommand();
+    poll.setEnabled(true);
+    m_app.session.toJa = false;
+}
+
+void TForm1::CheckBoxAutoBypassChange()
+{
+    if (!m_app.session.toJa)
+        return;
+    PollCycle& poll = m_app.dm->Timer1();
+    poll.setEnabled(false);
+    m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked());
+    Send_MYSQL_ParametersAndCommand();
+    poll.setEnabled(true);
+    m_app.session.toJa = false;
 }

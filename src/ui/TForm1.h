@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Messages.h"
+#include "unit/UnitSettings.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -12,6 +13,7 @@ namespace Ui { class TForm1; }
 struct AppContext;
 struct LiveData;
 struct PollResult;
+enum class SaveOutcome;
 
 // Main window: the live state of the unit and its settings.
 class TForm1 : public QWidget
@@ -27,9 +29,18 @@ public:
     // Binds one poll's result to the live view; public so the show handler and tests share it.
     void showPollResult(const PollResult& result);
 
+    // The unit settings as the window holds them, and back.
+    void loadSettingsTab(const UnitSettings& s);
+    UnitSettings readSettingsTab() const;
+
+    // Builds the written record from the window and starts storing it; false when nothing was
+    // started (a field is not a number, or nobody is logged in).
+    bool Send_MYSQL_ParametersAndCommand();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
@@ -42,6 +53,27 @@ private:
     void setConnected(bool connected);
     void Button13Click();
 
+    void setupSettingsTab();
+    void updateDependents();
+    void Get_MYSQL_Parameters();
+    void Button3Click();
+    void Button4Click();
+    void ComboRekuModePopup();
+    void ComboRekuModeClosePopup();
+    void ComboRekuModeChange();
+    void SwitchBypassSwitch();
+    void outputSwitchChanged();
+    void CheckBoxAutoBypassChange();
+    void setSaveControlsEnabled(bool enabled);
+    void saveStarted(int id, const QString& record);
+    void saveFinished(int id, SaveOutcome outcome);
+    void filterResetFinished(bool stored);
+    bool requireLogin();
+    template <typename T>
+    T* control(const QString& name) const;
+
     AppContext& m_app;
     std::unique_ptr<Ui::TForm1> m_ui;
+    bool m_modePopupOpen = false;
+    bool m_modeSaveQueued = false;
 };

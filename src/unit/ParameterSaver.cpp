@@ -12,7 +12,7 @@ int ParameterSaver::save(const QString& login, const QString& record)
     const int id = m_nextId++;
     ++m_inFlight;
     QTimer::singleShot(m_timing.startDelayMs, this, [this, id, login, record] {
-        emit storing(id);
+        emit storing(id, record);
         m_db.post(
             this,
             [login, record](DbSession& db) {

@@ -37,7 +37,7 @@ public:
     int savesInFlight() const { return m_inFlight; }
 
 signals:
-    void storing(int id);
+    void storing(int id, const QString& record);
     void saveFinished(int id, SaveOutcome outcome);
     void filterResetFinished(bool stored);
 
