@@ -1,4 +1,5 @@
 #include "app/PasswordHash.h"
+#include "support/AppFixture.h"
 #include "app/PollCycle.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
@@ -21,46 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// The system clock, moved by a settable offset.
-class ShiftedClock final : public Clock
-{
-public:
-    QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc().addSecs(offset); }
-    qint64 offset = 0;
-};
-
-struct AppFixture
-{
-    explicit AppFixture(DeploymentConfig config = TestDb::config())
-        : settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
-    {
-        app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock);
-        app->start();
-    }
-    AppContext& ctx() { return app->context(); }
-    template <typename T>
-    T* login(const char* name) { return ctx().login->findChild<T*>(QString::fromLatin1(name)); }
-    template <typename T>
-    T* main(const char* name) { return ctx().main->findChild<T*>(QString::fromLatin1(name)); }
-    QString text(const char* name) { return main<QLabel>(name)->text(); }
-
-    void logIn(const QString& user, const QString& password)
-    {
-        login<QLineEdit>("EditULogin")->setText(user);
-        login<QLineEdit>("EditUPassword")->setText(password);
-        QTest::keyClick(login<QLineEdit>("EditUPassword"), Qt::Key_Return); // Enter logs in
-    }
-
-    QTemporaryDir dir;
-    Settings settings;
-    MemorySecretStore secrets;
-    ShiftedClock clock;
-    std::unique_ptr<VantorelApp> app;
-};
-
-} // namespace
 
 class TestMainWindow : public QObject
 {

@@ -70,7 +70,6 @@ TForm1::TForm1(AppContext& app, QWidget* parent)
     m_ui->LabelFirmware->setText(QStringLiteral("Firmware ver: 0.00"));
     m_ui->ComboStyles->addItems({QStringLiteral("Air"), QStringLiteral("Dark"), QStringLiteral("Light")});
 
-    m_ui->ComboRekuMode->setCurrentIndex(-1);
     setConnected(false);
     m_ui->GroupBoxConnected->setTitle(QStringLiteral("Not Connected"));
     for (QWidget* c : {m_ui->Circle1, m_ui->Circle2, m_ui->Circle3, m_ui->Circle4})
@@ -280,7 +279,11 @@ void TForm1::setupSettingsTab()
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
 
     connect(m_ui->ComboRekuMode, &PopupComboBox::popupOpened, this, &TForm1::ComboRekuModePopup);
-    connect(m_ui->ComboRekuMode, &PopupComboBox::popupClosed, this, &TForm1::ComboRekuModeClosePopup);
+    connect(m_ui->ComboRekuMode, &PopupComboBox::popupClosed, this, [this] {
+        // Only a list that was open closes (the style may hide an already hidden list again).
+        if (m_modePopupOpen)
+            ComboRekuModeClosePopup();
+    });
     connect(m_ui->ComboRekuMode, &QComboBox::currentIndexChanged, this, &TForm1::ComboRekuModeChange);
     // A change made with the keyboard or the wheel, without opening the list, is sent as well.
     connect(m_ui->ComboRekuMode, &QComboBox::activated, this, [this] {

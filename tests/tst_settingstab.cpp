@@ -1,0 +1,274 @@
+#include "app/PasswordHash.h"
+#include "app/PollCycle.h"
+#include "support/AppFixture.h"
+#include "support/UnitSimProcess.h"
+#include "ui/MessageBox.h"
+#include "ui/PopupComboBox.h"
+#include "unit/Limits.h"
+#include "unit/ParamRecord.h"
+#include "unit/ParameterSaver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A click on the box itself: a check box reacts only there, not across its whole width.
+void clickBox(QAbstractButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+QString defaultRecord()
+{
+    UnitSettings s;
+    Limits::applyOutputConflict(s);
+    return ParamRecord::encode(s).record;
+}
+
+// An account, its simulated unit and the app logged in to it.
+struct Online
+{
+    Online()
+    {
+        login = TestDb::uniqueLogin(QStringLiteral("tab"));
+        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        unit = std::make_unique<UnitSimProcess>(login, 500, QStringList{QStringLiteral("--ack-delay"), QStringLiteral("1500")});
+        unit->waitForReports(1);
+    }
+    QString column(const char* name)
+    {
+        return db.value(QStringLiteral("SELECT %1 FROM re_parameters WHERE R_login = :l").arg(QLatin1String(name)),
+                        {{QStringLiteral(":l"), login}})
+            .toString();
+    }
+    TestDb db;
+    QString login;
+    std::unique_ptr<UnitSimProcess> unit;
+};
+
+} // namespace
+
+class TestSettingsTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::setRecording(true); }
+
+    // Every control the records carry is on the form, at its default.
+    void formHoldsEveryControlAtItsDefault()
+    {
+        AppFixture f;
+        TForm1& w = *f.ctx().main;
+        const UnitSettings s = w.readSettingsTab();
+        QVERIFY(s == UnitSettings{});
+        UnitSettings copy = s;
+        Limits::applyOutputConflict(copy);
+        QCOMPARE(ParamRecord::encode(copy).record, defaultRecord());
+        QCOMPARE(f.main<QComboBox>("ComboBoxH1Mode")->count(), 9);
+        QCOMPARE(f.main<QComboBox>("ComboBoxH8REL")->count(), 6);
+        QCOMPARE(f.main<QComboBox>("ComboBoxH3OFF")->itemText(23), QStringLiteral("23"));
+        QCOMPARE(f.text("LabelTryb1"), QStringLiteral("Wietrzenie"));
+    }
+
+    void checkBoxesGovernTheirEdits()
+    {
+        AppFixture f;
+        auto* gwc = f.main<QCheckBox>("CheckboxGWC");
+        QVERIFY(f.main<QLineEdit>("EditGwcPraca")->isEnabled());
+        gwc->setChecked(false);
+        for (const char* e : {"EditGwcPraca", "EditGwcStop", "EditGwctempLato", "EditGwcTempZima"})
+            QVERIFY(!f.main<QLineEdit>(e)->isEnabled());
+        QVERIFY(f.main<QLineEdit>("EditCO2proc")->isEnabled());
+        // Loading a record does the same.
+        UnitSettings s = f.ctx().main->readSettingsTab();
+        s.co2 = false;
+        s.gwc = true;
+        f.ctx().main->loadSettingsTab(s);
+        QVERIFY(!f.main<QLineEdit>("EditCO2Wywiew")->isEnabled());
+        QVERIFY(f.main<QLineEdit>("EditGwcStop")->isEnabled());
+    }
+
+    void editsKeepTheirRangeWhenLeft_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CO2 abc") << "EditCO2proc" << "abc" << "1";
+        QTest::newRow("defrost -25") << "EditTempRozmrazania" << "-25" << "5";
+        QTest::newRow("fan 7") << "EditMode2Wyw" << "7" << "10";
+        QTest::newRow("summer threshold unchecked") << "EditSummerTemp" << "abc" << "abc";
+    }
+    void editsKeepTheirRangeWhenLeft()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        AppFixture f;
+        auto* e = f.ctx().main->findChild<QLineEdit*>(edit);
+        e->clear();
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), shown);
+    }
+
+    // The user's settings travel to the unit and come back at the next login.
+    void saveStoresTheRecordAndTheUnitReportsIt()
+    {
+        Online o;
+        {
+            AppFixture f;
+            QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+            QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
+            f.main<QLineEdit>("EditMode1Naw")->setText(QStringLiteral("55"));
+            f.main<QCheckBox>("CheckBoxPon")->setChecked(true);
+            f.main<QComboBox>("ComboBoxH1ON")->setCurrentIndex(22); // 22-02: crosses midnight
+            f.main<QComboBox>("ComboBoxH1OFF")->setCurrentIndex(2);
+            QTest::mouseClick(f.main<QPushButton>("Button4"), Qt::LeftButton);
+            QCOMPARE(MessageBox::takeRecorded(),
+                     QStringList{QStringLiteral("Poniedziałek: zdezaktywowałem harmonogram, bo OFF musi być większe od ON. "
+                                                "Blok nie może przechodzić przez 00:00.")});
+            QVERIFY(!f.main<QCheckBox>("CheckBoxPon")->isChecked());
+            QCOMPARE(f.text("Info_Label"), QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."));
+            QVERIFY(!f.main<QWidget>("GroupBox1")->isEnabled());
+            QVERIFY(f.ctx().dm->Timer1().isEnabled());
+            // The language switched during the save: the result shows in the new one.
+            f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
+            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Done."), 12000);
+            QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
+            QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
+            QCOMPARE(storing.count(), 1);
+            const QString stored = o.column("Write_Param");
+            QCOMPARE(stored, storing.at(0).at(1).toString());
+            QCOMPARE(stored.mid(40, 4), QStringLiteral("055_"));
+            QCOMPARE(stored.mid(36, 1), QStringLiteral("0")); // built before the language changed
+            QVERIFY(stored.endsWith(QStringLiteral("_HR0160200_") + QStringLiteral("0000100_").repeated(7)));
+            QTRY_VERIFY_WITH_TIMEOUT(o.column("Dev_param").mid(27, 3) == QLatin1String("055"), 8000);
+        }
+        MessageBox::takeRecorded();
+        AppFixture again;
+        QVERIFY(again.logInAndWait(o.login, QStringLiteral("pw")));
+        QTRY_COMPARE(again.main<QLineEdit>("EditMode1Naw")->text(), QStringLiteral("55"));
+    }
+
+    // A text that is not a number names the field and leaves everything usable.
+    void notANumberLeavesTheWindowUsable()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        const QString status = f.text("Info_Label");
+        f.main<QLineEdit>("EditGrzalkaTemp")->setText(QStringLiteral("x5"));
+        QTest::mouseClick(f.main<QPushButton>("Button4"), Qt::LeftButton);
+        const QStringList shown = MessageBox::takeRecorded();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(QLatin1String("EditGrzalkaTemp")) && shown[0].contains(QLatin1String("x5")), qPrintable(shown[0]));
+        QCOMPARE(f.text("Info_Label"), status);
+        QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
+        QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
+        QVERIFY(f.ctx().dm->Timer1().isEnabled() || f.ctx().dm->Timer1().isPolling());
+        QTest::qWait(800);
+        QCOMPARE(o.column("Write_Param"), QString());
+        QCOMPARE(f.ctx().dm->saver().savesInFlight(), 0);
+    }
+
+    void modeListSavesWhenClosed()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
+        auto* mode = f.ctx().main->findChild<PopupComboBox*>(QStringLiteral("ComboRekuMode"));
+        QTRY_COMPARE(mode->currentIndex(), 4); // the unit reports "1 Osoba"
+        mode->showPopup();
+        QVERIFY(!f.ctx().dm->Timer1().isEnabled());
+        mode->hidePopup(); // closed without choosing: still one save
+        QTRY_COMPARE(storing.count(), 1);
+        QCOMPARE(storing.at(0).at(1).toString().left(2), QStringLiteral("5_"));
+
+        mode->showPopup();
+        mode->setCurrentIndex(8);
+        mode->hidePopup();
+        QTRY_COMPARE(storing.count(), 2);
+        QCOMPARE(storing.at(1).at(1).toString().left(2), QStringLiteral("9_"));
+        QCOMPARE(f.text("LabelTryb1"), QStringLiteral("WYL"));
+        // The unit takes it and reports the new mode.
+        QTRY_COMPARE_WITH_TIMEOUT(mode->currentText(), QStringLiteral("WYL"), 10000);
+        QTest::qWait(300);
+        QCOMPARE(storing.count(), 2);
+    }
+
+    void bypassAndOutputs()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
+        auto* bypass = f.main<QCheckBox>("SwitchBypass");
+        auto* autoBypass = f.main<QCheckBox>("CheckBoxAutoBypass");
+
+        // A report that ticks the automatic bypass sends nothing and leaves the switch as it was.
+        QString record = o.db.value(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}}).toString();
+        record[60] = u'1';
+        f.ctx().main->showPollResult(PollResult{record, std::nullopt});
+        QVERIFY(autoBypass->isChecked());
+        QVERIFY(bypass->isEnabled());
+        QTest::qWait(700);
+        QCOMPARE(storing.count(), 0);
+
+        // Switching the bypass by hand ends the automatic bypass: two saves, both with it clear.
+        clickBox(bypass);
+        QTRY_COMPARE(storing.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString r = storing.at(i).at(1).toString();
+            QCOMPARE(r.mid(2, 4), QStringLiteral("1_0_"));
+        }
+        QVERIFY(!autoBypass->isChecked());
+        QVERIFY(!f.ctx().session.toJa);
+
+        // Ticking the automatic bypass by hand disables the switch and sends token 3 "1_".
+        QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
+        clickBox(autoBypass);
+        QTRY_COMPARE(storing.count(), 3);
+        QCOMPARE(storing.at(2).at(1).toString().mid(4, 2), QStringLiteral("1_"));
+        QVERIFY(!bypass->isEnabled());
+
+        // A relay carries the settings-tab edit that was not saved yet.
+        QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
+        f.main<QLineEdit>("EditMode2Naw")->setText(QStringLiteral("66"));
+        clickBox(f.main<QCheckBox>("SwitchREL2"));
+        QTRY_COMPARE(storing.count(), 4);
+        const QString r = storing.at(3).at(1).toString();
+        QCOMPARE(r.mid(14, 2), QStringLiteral("1_"));
+        QCOMPARE(r.mid(48, 4), QStringLiteral("066_"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 15000);
+    }
+
+    void filterReset()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        o.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000002000000000' WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}});
+        QTest::mouseClick(f.main<QPushButton>("Button3"), Qt::LeftButton);
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 12000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelFilters"), QStringLiteral("100 %"), 8000);
+        QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000")); // the other answer is kept
+    }
+
+    void offlineSaveAsksForALogin()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(f.main<QPushButton>("Button4"), Qt::LeftButton);
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{QStringLiteral("Zaloguj się, aby wysłać ustawienia do centrali.")});
+        QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSettingsTab)
+#include "tst_settingstab.moc"
