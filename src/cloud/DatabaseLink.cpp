@@ -141,25 +141,18 @@ std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
 DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)
     : QObject(parent), m_endpoint(std::move(endpoint))
 {
-    m_thread.setObjectName(QStringLiteral("database"));
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 DatabaseLink::~DatabaseLink()
 {
-    m_thread.requestInterruption();
+    m_worker.interrupt();
     // The session must die on the thread that opened it.
-    QMetaObject::invokeMethod(m_worker, [this] { m_session.reset(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    m_worker.runAndWait([this] { m_session.reset(); });
 }
 
 DbSession& DatabaseLink::session()
 {
-    Q_ASSERT(QThread::currentThread() == &m_thread);
+    Q_ASSERT(m_worker.isWorkerThread());
     if (!m_session)
         m_session = std::make_unique<DbSession>(m_endpoint, nextConnectionName());
     return *m_session;

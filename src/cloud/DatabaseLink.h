@@ -1,18 +1,16 @@
 #pragma once
 
 #include "app/DeploymentConfig.h"
+#include "app/SerialWorker.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -78,9 +76,9 @@ private:
     bool m_inTransaction = false;
 };
 
-// Serial executor for database exchanges: every job is posted to the worker thread that owns
-// the connection, runs there alone, and its result is handed back on the thread of the
-// DatabaseLink (the GUI thread). The caller never waits for the database.
+// The link to the cloud database: every exchange is posted to the worker thread that owns the
+// connection, runs there alone, and its result is handed back on the GUI thread. The caller never
+// waits for the database.
 class DatabaseLink : public QObject
 {
     Q_OBJECT
@@ -94,27 +92,11 @@ public:
     template <typename Job, typename Done>
     void post(const QObject* context, Job job, Done done)
     {
-        using Result = std::invoke_result_t<Job&, DbSession&>;
-        QPointer<const QObject> guard(context);
-        ++m_pending;
-        QMetaObject::invokeMethod(
-            m_worker,
-            [this, guard, job = std::move(job), done = std::move(done)]() mutable {
-                auto result = std::make_shared<Result>(job(session()));
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, guard, done = std::move(done), result]() mutable {
-                        --m_pending;
-                        if (guard)
-                            done(std::move(*result));
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        m_worker.post(context, [this, job = std::move(job)]() mutable { return job(session()); }, std::move(done));
     }
 
     // Number of posted jobs whose result has not come back yet.
-    int pending() const { return m_pending; }
+    int pending() const { return m_worker.pending(); }
 
     // check_server_nr: close, configure and reopen the connection on the worker.
     void reconfigure(const DatabaseEndpoint& endpoint);
@@ -123,8 +105,6 @@ private:
     DbSession& session(); // worker thread only
 
     const DatabaseEndpoint m_endpoint; // for the first open; later changes go through reconfigure()
-    QThread m_thread;
-    QObject* m_worker = nullptr;
     std::unique_ptr<DbSession> m_session; // created and destroyed on the worker thread
-    int m_pending = 0;
+    SerialWorker m_worker{QStringLiteral("database")};
 };

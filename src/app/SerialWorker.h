@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// A thread that runs posted jobs one at a time, in order, and hands each result back on the
+// thread that owns the SerialWorker (the GUI thread). Blocking work (database, sockets) lives
+// here so the caller never waits for it.
+class SerialWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialWorker(const QString& threadName, QObject* parent = nullptr);
+    // Asks running jobs to stop (QThread::isInterruptionRequested), then waits for the thread.
+    ~SerialWorker() override;
+
+    // Runs job() on the worker; then done(result) here, unless `context` is gone by then.
+    template <typename Job, typename Done>
+    void post(const QObject* context, Job job, Done done)
+    {
+        using Result = std::invoke_result_t<Job&>;
+        QPointer<const QObject> guard(context);
+        ++m_pending;
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this, guard, job = std::move(job), done = std::move(done)]() mutable {
+                auto result = std::make_shared<Result>(job());
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, guard, done = std::move(done), result]() mutable {
+                        --m_pending;
+                        if (guard)
+                            done(std::move(*result));
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Asks the running job to stop early (QThread::isInterruptionRequested on the worker).
+    void interrupt() { m_thread.requestInterruption(); }
+
+    // Runs f on the worker and waits for it (for tearing down what lives there).
+    void runAndWait(const std::function<void()>& f);
+
+    // Number of posted jobs whose result has not come back yet.
+    int pending() const { return m_pending; }
+    bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
+
+private:
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+    int m_pending = 0;
+};
