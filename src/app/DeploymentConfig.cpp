@@ -53,6 +53,8 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     text("database/password", cfg.database.password, true);
     text("device/host", cfg.device.host, false);
     number("device/port", cfg.device.port);
+    text("wifi/ssid", cfg.wifi.ssid, false);
+    text("wifi/ssid_file", cfg.wifi.ssidFile, false);
     text("ftp/host", cfg.ftp.host, false);
     text("ftp/user", cfg.ftp.user, false);
     text("ftp/password", cfg.ftp.password, false);

@@ -18,6 +18,14 @@ struct DeviceEndpoint
     int port = 80;
 };
 
+// Replaces the host's Wi-Fi query, so the demo and the tests can be on or off the unit's
+// configuration network without touching the machine's Wi-Fi.
+struct WifiOverride
+{
+    QString ssid;     // a fixed answer
+    QString ssidFile; // a file whose first line is the answer, read at every query
+};
+
 struct FtpEndpoint
 {
     QString host;
@@ -32,6 +40,7 @@ struct DeploymentConfig
     DatabaseEndpoint database;
     DeviceEndpoint device;
     FtpEndpoint ftp;
+    WifiOverride wifi;
     QString path;       // the file that was read (or looked for)
     QStringList problems; // empty when the file is complete
 

@@ -2,15 +2,45 @@
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 
 UnitSimProcess::UnitSimProcess(const QString& login, int intervalMs, const QStringList& extraArgs)
 {
+    start(QStringList{QStringLiteral("--login"), login, QStringLiteral("--interval"), QString::number(intervalMs)} + extraArgs);
+}
+
+UnitSimProcess::UnitSimProcess(const QStringList& deviceArgs)
+{
+    m_devicePort = freePort();
+    start(QStringList{QStringLiteral("--device-port"), QString::number(m_devicePort)} + deviceArgs);
+    waitForOutput(QStringLiteral("device link on"));
+}
+
+int UnitSimProcess::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+void UnitSimProcess::start(const QStringList& args)
+{
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readOutput(); });
-    m_process.start(QStringLiteral(UNIT_SIM_PATH),
-                    QStringList{QStringLiteral("--login"), login, QStringLiteral("--interval"), QString::number(intervalMs)}
-                        + extraArgs);
+    m_process.start(QStringLiteral(UNIT_SIM_PATH), args);
     m_process.waitForStarted();
+}
+
+bool UnitSimProcess::waitForOutput(const QString& text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_output.contains(text) && !deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 200))))
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+        readOutput();
+    }
+    return m_output.contains(text);
 }
 
 UnitSimProcess::~UnitSimProcess()

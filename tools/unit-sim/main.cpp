@@ -1,10 +1,13 @@
 // unit-sim: a simulated Vantorel unit for the demo and the tests.
+#include "DeviceServer.h"
 #include "UnitSim.h"
 
 #include "app/DeploymentConfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
+#include <memory>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -46,8 +49,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption ackNeverOpt(QStringLiteral("ack-never"), QStringLiteral("Never clear command-word flags."));
     const QCommandLineOption ackInstantOpt(QStringLiteral("ack-instant"), QStringLiteral("Clear the parameters-written flag before the app can read it back."));
     const QCommandLineOption noRowOpt(QStringLiteral("no-param-row"), QStringLiteral("Delete the account's parameter row at start."));
+    const QCommandLineOption devicePortOpt(QStringLiteral("device-port"), QStringLiteral("Serve the device link on this loopback port."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption eidOpt(QStringLiteral("eid"), QStringLiteral("Identifier the unit reports (123456)."), QStringLiteral("n"), QStringLiteral("123456"));
+    const QCommandLineOption provisionOpt(QStringLiteral("provision"), QStringLiteral("Answer to Wi-Fi provisioning: accept, refuse, silent."), QStringLiteral("answer"), QStringLiteral("accept"));
+    const QCommandLineOption deviceFaultOpt(QStringLiteral("device-fault"), QStringLiteral("none, silent, short, drop, slow, badsum."), QStringLiteral("fault"), QStringLiteral("none"));
+    const QCommandLineOption slowOpt(QStringLiteral("slow-ms"), QStringLiteral("Delay of slow device replies (3000)."), QStringLiteral("ms"), QStringLiteral("3000"));
     parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
-                       ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt});
+                       ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt, devicePortOpt, eidOpt, provisionOpt,
+                       deviceFaultOpt, slowOpt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -63,29 +72,65 @@ int main(int argc, char* argv[])
     if (db.port == 0)
         db.port = 3306;
     const QString login = parser.value(loginOpt);
-    if (login.isEmpty() || db.host.isEmpty()) {
-        std::fputs("unit-sim: --login and a database endpoint are needed (see --help)\n", stderr);
+    const int devicePort = parser.value(devicePortOpt).toInt();
+    if ((login.isEmpty() || db.host.isEmpty()) && devicePort == 0) {
+        std::fputs("unit-sim: give --login with a database endpoint, or --device-port (see --help)\n", stderr);
         return 2;
     }
 
-    UnitSim sim(db, login, parser.value(intervalOpt).toInt());
-    sim.setMaxReports(parser.value(reportsOpt).toInt());
-    sim.faults().malformed = parser.isSet(malformedOpt);
-    sim.faults().silent = parser.isSet(silentOpt);
-    sim.faults().lateSeconds = parser.value(lateOpt).toInt();
-    sim.faults().shortLength = parser.value(shortOpt).toInt();
-    QObject::connect(&sim, &UnitSim::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    sim.setAck(parser.isSet(ackInstantOpt) ? UnitSim::Ack::Instant
-               : parser.isSet(ackNeverOpt) ? UnitSim::Ack::Never
-                                           : UnitSim::Ack::Normal,
-               parser.value(ackDelayOpt).toInt());
-    if (!sim.open())
+    // The device link, when asked for. A unit that is not registered yet has only this.
+    DeviceServer device;
+    auto setProvision = [&](const QString& answer) {
+        device.provisionAnswer = answer == QLatin1String("refuse") ? DeviceServer::Provision::Refuse
+                                 : answer == QLatin1String("silent") ? DeviceServer::Provision::Silent
+                                                                      : DeviceServer::Provision::Accept;
+    };
+    device.eid = parser.value(eidOpt).toUInt();
+    device.fault = DeviceServer::faultFromName(parser.value(deviceFaultOpt));
+    device.slowMs = parser.value(slowOpt).toInt();
+    setProvision(parser.value(provisionOpt));
+    if (devicePort != 0 && !device.listen(static_cast<quint16>(devicePort))) {
+        std::fprintf(stderr, "unit-sim: cannot listen on 127.0.0.1:%d\n", devicePort);
         return 1;
-    if (parser.isSet(noRowOpt) && !sim.dropParameterRow())
-        return 1;
+    }
+
+    std::unique_ptr<UnitSim> sim;
+    if (!login.isEmpty() && !db.host.isEmpty()) {
+        sim = std::make_unique<UnitSim>(db, login, parser.value(intervalOpt).toInt());
+        sim->setMaxReports(parser.value(reportsOpt).toInt());
+        sim->faults().malformed = parser.isSet(malformedOpt);
+        sim->faults().silent = parser.isSet(silentOpt);
+        sim->faults().lateSeconds = parser.value(lateOpt).toInt();
+        sim->faults().shortLength = parser.value(shortOpt).toInt();
+        QObject::connect(sim.get(), &UnitSim::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        sim->setAck(parser.isSet(ackInstantOpt) ? UnitSim::Ack::Instant
+                    : parser.isSet(ackNeverOpt) ? UnitSim::Ack::Never
+                                                : UnitSim::Ack::Normal,
+                    parser.value(ackDelayOpt).toInt());
+        if (!sim->open())
+            return 1;
+        if (parser.isSet(noRowOpt) && !sim->dropParameterRow())
+            return 1;
+    }
+
+    auto command = [&](const QString& line) {
+        const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+        const QString arg = words.value(1);
+        if (words.value(0) == QLatin1String("device-fault"))
+            device.fault = DeviceServer::faultFromName(arg);
+        else if (words.value(0) == QLatin1String("eid"))
+            device.eid = arg.toUInt();
+        else if (words.value(0) == QLatin1String("provision"))
+            setProvision(arg);
+        else if (sim)
+            return void(sim->command(line));
+        else if (words.value(0) == QLatin1String("quit"))
+            QCoreApplication::quit();
+        QTextStream(stdout) << "ok " << words.value(0) << Qt::endl;
+    };
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &sim, [&] {
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buf[256];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n <= 0) { // end of input: keep running, stop listening
@@ -96,7 +141,7 @@ int main(int argc, char* argv[])
         pending.append(buf, n);
         qsizetype nl;
         while ((nl = pending.indexOf('\n')) >= 0) {
-            sim.command(QString::fromUtf8(pending.left(nl)));
+            command(QString::fromUtf8(pending.left(nl)));
             pending.remove(0, nl + 1);
         }
     });
@@ -109,6 +154,9 @@ int main(int argc, char* argv[])
     QSocketNotifier stop(g_stopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
-    sim.start();
+    if (sim)
+        sim->start();
+    if (devicePort != 0)
+        QTextStream(stdout) << "device link on 127.0.0.1:" << device.port() << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -1,0 +1,135 @@
+#include "DeviceServer.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+} // namespace
+
+DeviceServer::DeviceServer(QObject* parent) : QObject(parent)
+{
+    networks = {
+        {QByteArrayLiteral("HomeNet"), '3', QByteArrayLiteral("-45")},
+        {QByteArray("Caf\xe9 G\xf3ra"), '4', QByteArray("-7\x10" "1", 4).left(3)}, // Latin-1 name, 0x10 in the signal
+        {QByteArrayLiteral("Open Guest"), '0', QByteArrayLiteral("-80")},
+    };
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = m_server.nextPendingConnection()) {
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                m_pending.remove(s);
+                s->deleteLater();
+            });
+        }
+    });
+}
+
+bool DeviceServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+DeviceServer::Fault DeviceServer::faultFromName(const QString& name, bool* ok)
+{
+    static const QHash<QString, Fault> names = {{QStringLiteral("none"), Fault::None},   {QStringLiteral("silent"), Fault::Silent},
+                                                {QStringLiteral("short"), Fault::Short}, {QStringLiteral("drop"), Fault::Drop},
+                                                {QStringLiteral("slow"), Fault::Slow},   {QStringLiteral("badsum"), Fault::BadSum}};
+    if (ok)
+        *ok = names.contains(name);
+    return names.value(name, Fault::None);
+}
+
+QByteArray DeviceServer::scanReply() const
+{
+    QByteArray payload;
+    for (const Network& n : networks)
+        payload += n.name + '\0' + n.security + ';' + n.signal.leftJustified(3, ' ', true) + ';';
+    QByteArray header(6, '\0');
+    header[0] = char(0xA1);
+    header[1] = char(fault == Fault::BadSum ? 0xA3 : 0xA2); // a wrong marker goes with the wrong checksums
+    qToBigEndian<quint16>(quint16(payload.size()), header.data() + 2);
+    return header + payload;
+}
+
+void DeviceServer::reply(QTcpSocket* socket, QByteArray bytes)
+{
+    switch (fault) {
+    case Fault::Silent:
+        return;
+    case Fault::Short:
+        bytes.truncate(qMax<qsizetype>(1, bytes.size() / 2));
+        break;
+    case Fault::Slow: {
+        QPointer<QTcpSocket> s(socket);
+        QTimer::singleShot(slowMs, this, [s, bytes] {
+            if (s)
+                s->write(bytes);
+        });
+        return;
+    }
+    default:
+        break;
+    }
+    socket->write(bytes);
+}
+
+void DeviceServer::onData(QTcpSocket* socket)
+{
+    QByteArray& buf = m_pending[socket];
+    buf += socket->readAll();
+    while (buf.size() >= 4) {
+        const QByteArray code = buf.left(4);
+        if (fault == Fault::Drop) {
+            out() << "device: dropped connection on " << code << Qt::endl;
+            buf.clear();
+            socket->abort();
+            return;
+        }
+        if (code == "EISE") {
+            buf.remove(0, 4);
+            QByteArray r(7, '\0');
+            r[0] = char(0xC1);
+            r[1] = char(0xB2);
+            qToBigEndian<quint32>(eid, r.data() + 2);
+            out() << "device: identity " << eid << Qt::endl;
+            reply(socket, r);
+        } else if (code == "NETS") {
+            buf.remove(0, 4);
+            out() << "device: scan" << Qt::endl;
+            reply(socket, scanReply());
+        } else if (code == "FUPD") {
+            // Start of a firmware transfer: acknowledged with the XOR of the request.
+            buf.remove(0, 4);
+            quint8 sum = 0;
+            for (char b : code)
+                sum ^= quint8(b);
+            QByteArray r(2, char(0xAA));
+            r[1] = char(fault == Fault::BadSum ? quint8(sum + 1) : sum);
+            out() << "device: firmware start" << Qt::endl;
+            reply(socket, r);
+        } else if (code == "SECO") {
+            if (buf.size() < 80)
+                return;
+            const QByteArray frame = buf.left(80);
+            buf.remove(0, 80);
+            out() << "device: provisioning frame " << frame.toHex() << Qt::endl;
+            if (provisionAnswer == Provision::Silent)
+                continue;
+            QByteArray r(2, char(0xAA));
+            r[1] = provisionAnswer == Provision::Accept ? 0x01 : 0x00;
+            reply(socket, r);
+        } else {
+            out() << "device: unknown request " << buf.toHex() << Qt::endl;
+            buf.clear();
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// The unit's side of the device link on a loopback port: the identity query, the network scan,
+// Wi-Fi provisioning and the acknowledged start of a firmware transfer, with switchable faults.
+class DeviceServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Fault {
+        None,
+        Silent,   // read requests, answer nothing
+        Short,    // send only the first half of each reply
+        Drop,     // close the connection when a request arrives
+        Slow,     // answer after slowMs
+        BadSum,   // acknowledge with a wrong checksum, and a wrong scan marker
+    };
+    enum class Provision { Accept, Refuse, Silent };
+
+    explicit DeviceServer(QObject* parent = nullptr);
+    bool listen(quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+
+    quint32 eid = 123456;
+    Fault fault = Fault::None;
+    int slowMs = 3000;
+    Provision provisionAnswer = Provision::Accept;
+    // Networks the unit "sees": name (Latin-1), security digit, signal (3 bytes, may hold 0x10).
+    struct Network
+    {
+        QByteArray name;
+        char security;
+        QByteArray signal;
+    };
+    QList<Network> networks;
+
+    static Fault faultFromName(const QString& name, bool* ok = nullptr);
+
+private:
+    void onData(QTcpSocket* socket);
+    void reply(QTcpSocket* socket, QByteArray bytes);
+    QByteArray scanReply() const;
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
