@@ -1,0 +1,165 @@
+#include "app/Registration.h"
+
+#include "app/PasswordHash.h"
+#include "cloud/DatabaseLink.h"
+
+namespace Registration {
+
+bool ContainsPolishCharsEx(const QString& s, QChar& invalid)
+{
+    static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    for (QChar c : s) {
+        if (polish.contains(c)) {
+            invalid = c;
+            return true;
+        }
+    }
+    invalid = QChar(0);
+    return false;
+}
+
+bool ContainsWhitespaceChars(const QString& s, QChar& invalid)
+{
+    for (QChar c : s) {
+        if (c == u' ' || c == u'\t') {
+            invalid = c;
+            return true;
+        }
+    }
+    invalid = QChar(0);
+    return false;
+}
+
+std::optional<Bilingual> firstProblem(const Input& in, const QString& ssid)
+{
+    auto same = [](const char* text) {
+        const QString t = QString::fromLatin1(text);
+        return Bilingual{t, t};
+    };
+    if (ssid == QLatin1String("Vantorel_Config"))
+        return Bilingual{QStringLiteral("Rozłącz się z siecią Vantorel_Config i połącz z siecią z dostępem do internetu w celu rejestracji."),
+                         QStringLiteral("Disconnect from the Vantorel_Config network and connect to a network with internet access to complete registration.")};
+    if (in.login.isEmpty())
+        return same("Enter Login");
+    if (in.login.size() < 8)
+        return same("Login min 8 sighns.");
+    if (in.password.isEmpty() || in.repeatPassword.isEmpty())
+        return same("Enter Password");
+    if (in.password != in.repeatPassword)
+        return same("Passwords Do Not The Same");
+    if (in.password.size() < 8 || in.repeatPassword.size() < 8)
+        return same("Password min 8 sighns.");
+    if (in.email.isEmpty())
+        return same("Enter Email");
+    if (in.email.size() < 6)
+        return same("Email min 6 sighns.");
+    if (in.model.isEmpty())
+        return same("Enter Your Device Model");
+    QChar c;
+    const auto quoted = [&c] { return QStringLiteral("\"%1\"").arg(c); };
+    if (ContainsPolishCharsEx(in.login, c))
+        return Bilingual{QStringLiteral("Login niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(),
+                         QStringLiteral("Login cannot contain Polish characters. Invalid character: ") + quoted()};
+    if (ContainsWhitespaceChars(in.login, c))
+        return Bilingual{QStringLiteral("Login nie może zawierać spacji. Niedozwolony znak"),
+                         QStringLiteral("Login cannot contain spaces. Invalid character")};
+    if (ContainsPolishCharsEx(in.password, c))
+        return Bilingual{QStringLiteral("Haslo niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(),
+                         QStringLiteral("Password cannot contain Polish characters. Invalid character: ") + quoted()};
+    if (ContainsWhitespaceChars(in.password, c))
+        return Bilingual{QStringLiteral("Hasło nie może zawierać spacji. Niedozwolony znak"),
+                         QStringLiteral("Password cannot contain spaces. Invalid character")};
+    return std::nullopt;
+}
+
+Duplicate duplicateOutcome(const QList<QPair<QString, QString>>& rows, const QString& login, const QString& eidText)
+{
+    Duplicate result = Duplicate::None;
+    for (const auto& [rowLogin, rowEid] : rows) {
+        if (rowLogin == login) {
+            result = Duplicate::LoginTaken;
+            if (rowEid == eidText)
+                result = Duplicate::UnitTaken;
+        } else if (rowEid == eidText) {
+            result = Duplicate::UnitTaken;
+        }
+    }
+    return result;
+}
+
+Outcome registerAccount(DbSession& db, const Input& in, qint32 eid)
+{
+    Outcome out;
+    const QString eidText = QString::number(eid);
+    auto rows = db.exec(QStringLiteral("SELECT EID, R_login FROM re_customers WHERE R_login = :login OR EID = :eid ORDER BY id"),
+                        {{QStringLiteral(":login"), in.login}, {QStringLiteral(":eid"), eidText}});
+    if (!rows) {
+        out.error = db.lastError();
+        return out;
+    }
+    QList<QPair<QString, QString>> found;
+    while (rows->next())
+        found.append({rows->value(1).toString(), rows->value(0).toString()});
+    rows->finish();
+    out.ok = true;
+    out.duplicate = duplicateOutcome(found, in.login, eidText);
+    if (out.duplicate != Duplicate::None)
+        return out;
+
+    const QString hash = PasswordHash::hash(in.password);
+    if (hash.isEmpty()) {
+        out.ok = false;
+        out.error = QStringLiteral("the password could not be hashed");
+        return out;
+    }
+    bool loginClash = false;
+    // All three rows or none: a failure half-way must not leave half an account.
+    out.ok = db.transaction([&] {
+        const DbSession::Binds account{{QStringLiteral(":aa"), eidText}, {QStringLiteral(":bb"), in.login},
+                                       {QStringLiteral(":cc"), hash},    {QStringLiteral(":dd"), in.email},
+                                       {QStringLiteral(":ee"), in.model}};
+        if (!db.exec(QStringLiteral("INSERT INTO re_customers ( EID, R_login, R_pass , R_email , Central_model) "
+                                    "VALUES(:aa, :bb , :cc ,:dd ,:ee)"),
+                     account)) {
+            // The login differs from a stored one only in letter case: the unique key says no.
+            loginClash = db.lastError().contains(QLatin1String("Duplicate entry"));
+            return false;
+        }
+        return db.exec(QStringLiteral("INSERT INTO re_parameters ( EID, R_login, Dev_param, R_command) VALUES(:aa, :bb, :cc, :dd)"),
+                       {{QStringLiteral(":aa"), eidText}, {QStringLiteral(":bb"), in.login},
+                        {QStringLiteral(":cc"), QStringLiteral("0T000L0_")}, {QStringLiteral(":dd"), QStringLiteral("0000000000000000")}})
+                   .has_value()
+               && db.exec(QStringLiteral("INSERT INTO re_data ( EID, R_login, R_Data) VALUES(:aa, :bb , :cc)"),
+                          {{QStringLiteral(":aa"), eidText}, {QStringLiteral(":bb"), in.login},
+                           {QStringLiteral(":cc"), QStringLiteral("0000000000000000")}})
+                      .has_value();
+    });
+    if (!out.ok && loginClash) {
+        out.ok = true;
+        out.duplicate = Duplicate::LoginTaken;
+    } else if (!out.ok) {
+        out.error = db.lastError();
+    }
+    return out;
+}
+
+Bilingual loginTakenMessage(const QString& login)
+{
+    return {QStringLiteral("Konto ") + login + QStringLiteral(" juz bylo wczesniej zarejestrowane !!! Prosze uzyc inny Login"),
+            QStringLiteral("Profile ") + login + QStringLiteral(" already exist !!! Enter different Login")};
+}
+
+Bilingual unitTakenMessage(const QString& eidText)
+{
+    return {QStringLiteral("Numer urzadzenia EID ") + eidText
+                + QStringLiteral(" juz jest zarejestrowane !!! Mozna sie zalogowac przy pomocy Loginy i hasla podanego podczas rejestracji"),
+            QStringLiteral("Device EID ") + eidText + QStringLiteral(" already registered !!! Please Login")};
+}
+
+Bilingual createdMessage()
+{
+    return {QStringLiteral("Rejestracja konta OK !!! Mozna sie zalogowac przy pomocy Loginu i hasla podanego podczas rejestracji"),
+            QStringLiteral("Account Successfully Created.    Please Login using your data from registration.")};
+}
+
+} // namespace Registration
