@@ -3,6 +3,7 @@
 #include "cloud/DatabaseLink.h"
 #include "support/TestDb.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using Registration::Duplicate;
@@ -122,7 +123,9 @@ private slots:
         QVERIFY2(db.isOpen(), qPrintable(db.error()));
         Registration::Input in = valid();
         in.login = TestDb::uniqueLogin(QStringLiteral("owner"));
-        const qint32 eid = qint32(2147483650u); // shown unsigned, stored as the signed text
+        // An identifier of 2^31 or more: shown unsigned, stored as the signed text.
+        const quint32 unsignedEid = 0x80000000u + QRandomGenerator::global()->bounded(1u << 30);
+        const qint32 eid = qint32(unsignedEid);
         const auto r = registerNow(in, eid);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.duplicate, Duplicate::None);
@@ -134,7 +137,8 @@ private slots:
                                              "JOIN re_data d ON d.R_login = c.R_login WHERE c.R_login = :l"),
                               {{QStringLiteral(":l"), in.login}});
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("-2147483646"));
+        QCOMPARE(q.value(0).toString(), QString::number(qint64(unsignedEid) - (qint64(1) << 32)));
+        QVERIFY(q.value(0).toString().startsWith(u'-'));
         QVERIFY(q.value(1).toString().startsWith(QLatin1String("$argon2id$")));
         QCOMPARE(q.value(2).toString(), in.email);
         QCOMPARE(q.value(3).toString(), in.model);

@@ -14,6 +14,7 @@ struct SessionState
     int firmwareData1Ver = 0;      // unit firmware, major * 100 + minor
     QString wifiFirmwareVersion = QStringLiteral("0.0.0");
     bool wifiConnected = false;
+    qint32 eid = 0;                // the unit's identifier, as read by the registration window
     bool toJa = false;
     bool firstStyleChanged = false;
 };

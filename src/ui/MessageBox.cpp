@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 bool g_recording = false;
+bool g_nextAnswer = false;
 QStringList g_recorded;
 } // namespace
 
@@ -17,6 +19,33 @@ void information(QWidget* parent, const QString& text)
         return;
     }
     QMessageBox::information(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+}
+
+bool question(QWidget* parent, const QString& title, const QString& text)
+{
+    if (g_recording) {
+        g_recorded << text;
+        return std::exchange(g_nextAnswer, false);
+    }
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void notify(QWidget* parent, const QString& text, std::function<void()> closed)
+{
+    if (g_recording) {
+        g_recorded << text;
+        QTimer::singleShot(0, closed);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
+    box->open();
+}
+
+void setNextAnswer(bool yes)
+{
+    g_nextAnswer = yes;
 }
 
 void setRecording(bool on)

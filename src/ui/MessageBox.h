@@ -9,10 +9,18 @@ class QWidget;
 // been shown instead of blocking on a modal box.
 namespace MessageBox {
 
-void information(QWidget* parent, const QString& text);
+#include <functional>
 
-// Test hook: while recording, boxes are not shown; their texts are collected instead.
+void information(QWidget* parent, const QString& text);
+// Yes / No; true for Yes.
+bool question(QWidget* parent, const QString& title, const QString& text);
+// An information box that does not block; `closed` runs when the user closes it.
+void notify(QWidget* parent, const QString& text, std::function<void()> closed);
+
+// Test hook: while recording, boxes are not shown; their texts are collected instead, questions
+// get the answer set here, and a non-blocking box counts as closed at once.
 void setRecording(bool on);
+void setNextAnswer(bool yes);
 QStringList takeRecorded();
 const QStringList& recorded();
 

@@ -7,6 +7,11 @@
 #include "cloud/DatabaseLink.h"
 #include "cloud/LastReport.h"
 #include "cloud/LiveData.h"
+#include "app/Styles.h"
+#include "device/DeviceLink.h"
+#include "device/Exchanges.h"
+#include "device/Provisioning.h"
+#include "device/WifiSsid.h"
 #include "ui/MessageBox.h"
 #include "ui/SignalPictures.h"
 #include "unit/Limits.h"
@@ -68,7 +73,7 @@ TForm1::TForm1(AppContext& app, QWidget* parent)
     m_app.session.firmwareData1Ver = 0;
     m_ui->LabelSoftware->setText(QStringLiteral("Software ver: ") + SessionState::softwareVersion);
     m_ui->LabelFirmware->setText(QStringLiteral("Firmware ver: 0.00"));
-    m_ui->ComboStyles->addItems({QStringLiteral("Air"), QStringLiteral("Dark"), QStringLiteral("Light")});
+    fillStyleList();
 
     setConnected(false);
     m_ui->GroupBoxConnected->setTitle(QStringLiteral("Not Connected"));
@@ -79,6 +84,14 @@ TForm1::TForm1(AppContext& app, QWidget* parent)
     connect(m_ui->Button1, &QPushButton::clicked, this, [this] { m_app.networks->show(); });
     connect(m_ui->Button2, &QPushButton::clicked, this, [this] { m_app.update->show(); });
     connect(m_ui->Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(m_ui->Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(m_ui->ComboStyles, &QComboBox::currentIndexChanged, this, &TForm1::ComboStylesChange);
+    connect(m_ui->RadioServer1, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        WriteRegisters();
+        check_server_nr();
+    });
     setupSettingsTab();
 }
 
@@ -130,6 +143,8 @@ void TForm1::FormShow()
             m_ui->EditPassword->setText(*pw);
     });
     (m_app.session.serverNrFromRegistry != 0 ? m_ui->RadioServer2 : m_ui->RadioServer1)->setChecked(true);
+    // The saved style; when it differs from the selected one, this is the start-up change.
+    m_ui->ComboStyles->setCurrentIndex(m_app.login->styleIndex());
 
     m_ui->TabControl1->setCurrentWidget(m_ui->TabItem1);
     check_server_nr();
@@ -157,8 +172,127 @@ void TForm1::FormShow()
 void TForm1::check_server_nr()
 {
     // The configuration network has no way to the cloud: leave the connection alone there.
-    m_app.session.serverNrFromRegistry = 0;
-    m_app.dm->db().reconfigure(m_app.config.database);
+    m_app.dm->currentSsid(this, [this](const QString& ssid) {
+        if (ssid == WifiSsid::configNetwork)
+            return;
+        m_app.session.serverNrFromRegistry = 0;
+        m_app.dm->db().reconfigure(m_app.config.database);
+    });
+}
+
+void TForm1::WriteRegisters()
+{
+    Settings& settings = *m_app.settings;
+    settings.set(Settings::Key::RouterSsid, m_ui->EditSSID->text());
+    m_app.secrets->write(Settings::name(Settings::Secret::RouterPassword), m_ui->EditPassword->text());
+    settings.set(Settings::Key::RouterIp, m_ui->EditRouterIP->text());
+    settings.set(Settings::Key::Language, m_ui->ComboLang->currentIndex());
+    m_app.session.serverNrFromRegistry = m_ui->RadioServer1->isChecked() ? 0 : 1;
+    settings.set(Settings::Key::ServerNr, m_app.session.serverNrFromRegistry);
+    settings.set(Settings::Key::EStyle, m_ui->ComboStyles->currentIndex());
+    settings.set(Settings::Key::EStyleName, m_ui->ComboStyles->currentText());
+    settings.store().sync();
+}
+
+void TForm1::setWifiNetwork(const QString& ssid, bool open)
+{
+    m_ui->EditSSID->setText(ssid);
+    if (open)
+        m_ui->EditPassword->clear();
+}
+
+void TForm1::Button7Click()
+{
+    const Provisioning::Input in{m_ui->EditSSID->text(), m_ui->EditPassword->text(), m_ui->EditRouterIP->text(),
+                                 m_ui->EditGateway->text(), m_ui->RadioDynamicIP->isChecked()};
+    if (const auto problem = Provisioning::checkFields(in)) {
+        MessageBox::information(this, problem->in(language()));
+        return;
+    }
+    setStatus(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),
+                        QStringLiteral("Sending Configuration - Please Wait....")}
+                  .in(language()));
+    WriteRegisters();
+    m_ui->Button7->setEnabled(false);
+    m_app.dm->currentSsid(this, [this, in](const QString& ssid) {
+        if (ssid != WifiSsid::configNetwork) {
+            MessageBox::information(this, Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem , uruchom centrale w trybie "
+                                                                   "konfiguracji i polacz z siecia Vantorel_Config.."),
+                                                    QStringLiteral("No connection to the device. Connect device in configuration "
+                                                                   "mode, connect to the Vantorel_Config network.")}
+                                              .in(language()));
+            setStatus(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")}
+                          .in(language()));
+            m_ui->Button7->setEnabled(true);
+            return;
+        }
+        // Both addresses are checked before anything goes out.
+        const auto ip = Provisioning::parseAddress(in.routerIp);
+        const auto gateway = Provisioning::parseAddress(in.gateway);
+        for (const auto* parsed : {&ip, &gateway}) {
+            if (const QString* error = std::get_if<QString>(parsed)) {
+                MessageBox::information(this, *error);
+                m_ui->Button7->setEnabled(true);
+                return;
+            }
+        }
+        const QByteArray frame = Provisioning::buildFrame(in, std::get<0>(ip), std::get<0>(gateway));
+        m_app.dm->Host_TCPClient().post(
+            this, [frame](DeviceClient& c, const DeviceStatus& status) { return Exchanges::provision(c, frame, status); },
+            [this, ssid = in.ssid](Exchanges::Provision result) {
+                m_app.session.wifiConnected = result.connected;
+                if (result.accepted()) {
+                    WriteRegisters();
+                    setStatus(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  "), QStringLiteral("Configured OK to Wi-Fi Network  ")}
+                                  .in(language())
+                              + ssid);
+                    MessageBox::information(this, Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid
+                                                                + QStringLiteral("  Prosze uruchomic ponownie urzadzenie !!!"),
+                                                            QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid
+                                                                + QStringLiteral("  Please Restart Device !!!")}
+                                                      .in(language()));
+                } else {
+                    const QString failed = Bilingual{QStringLiteral("Konfiguracja Wi-Fi Nieudana !!!!"),
+                                                     QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}
+                                               .in(language());
+                    setStatus(failed);
+                    MessageBox::information(this, failed);
+                }
+                m_ui->Button7->setEnabled(true);
+            });
+    });
+}
+
+void TForm1::fillStyleList()
+{
+    m_ui->ComboStyles->addItems(Styles::builtIn);
+    const Styles::Listing listing = Styles::list(m_app.stylesDir);
+    if (!listing.folderExists)
+        return;
+    if (!listing.anyFiles) {
+        // No style files at all: the platform's own look.
+        const QSignalBlocker block(m_ui->ComboStyles);
+        m_ui->ComboStyles->addItem(QStringLiteral("Default"));
+        m_ui->ComboStyles->setCurrentIndex(m_ui->ComboStyles->count() - 1);
+        setStyleSheet(QString());
+        return;
+    }
+    m_ui->ComboStyles->addItems(listing.extra);
+}
+
+void TForm1::ComboStylesChange()
+{
+    m_app.applyStyle(this, m_ui->ComboStyles->currentText());
+    WriteRegisters();
+    if (!m_app.session.firstStyleChanged) {
+        m_app.session.firstStyleChanged = true; // the change made at start-up
+        return;
+    }
+    MessageBox::notify(this,
+                       language() != Language::Polish
+                           ? QStringLiteral("After changing the style, the application will close. Please restart the application.")
+                           : QStringLiteral("Po zmianie stylu nastąpi zamknięcie aplikacji. Uruchom aplikację ponownie."),
+                       [exit = m_app.exitProcess] { exit(); });
 }
 
 void TForm1::showPollResult(const PollResult& result)

@@ -37,6 +37,13 @@ public:
     // started (a field is not a number, or nobody is logged in).
     bool Send_MYSQL_ParametersAndCommand();
 
+    // Stores the Wi-Fi fields, the hidden language, the server profile and the style.
+    void WriteRegisters();
+    // Unless the host is on the unit's configuration network, (re)opens the database connection.
+    void check_server_nr();
+    // "Wybierz" in the scan window: the chosen network, and whether it needs no password.
+    void setWifiNetwork(const QString& ssid, bool open);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -44,7 +51,6 @@ protected:
 
 private:
     void FormShow();
-    void check_server_nr();
     // The poll's two halves: decode and show the live record, then judge the report time.
     void Get_MYSQL_ASCI_Data(const QString& record);
     void Check_Last_Time(const std::optional<QDateTime>& reportUtc);
@@ -52,6 +58,9 @@ private:
     void DisplaySignalStrength(int rssi);
     void setConnected(bool connected);
     void Button13Click();
+    void Button7Click();
+    void fillStyleList();
+    void ComboStylesChange();
 
     void setupSettingsTab();
     void updateDependents();

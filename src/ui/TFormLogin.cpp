@@ -72,6 +72,7 @@ void TFormLogin::FormShow()
                             if (password && m_ui->EditUPassword->text().isEmpty())
                                 m_ui->EditUPassword->setText(*password);
                         });
+    m_app.applyStyle(this, m_styleName);
     m_ui->LogVersion->setText(QStringLiteral("ver ") + SessionState::softwareVersion);
 }
 

@@ -1,7 +1,10 @@
 #include "ui/TFormUpdate.h"
 #include "ui_TFormUpdate.h"
 
+#include "ui/TFormLogin.h"
 #include "ui/VantorelApp.h"
+
+#include <QShowEvent>
 
 // Software and firmware update window.
 TFormUpdate::TFormUpdate(AppContext& app, QWidget* parent)
@@ -12,3 +15,10 @@ TFormUpdate::TFormUpdate(AppContext& app, QWidget* parent)
 }
 
 TFormUpdate::~TFormUpdate() = default;
+
+void TFormUpdate::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_app.applyStyle(this, m_app.login->styleName());
+}

@@ -14,6 +14,9 @@ public:
     explicit TFormUpdate(AppContext& app, QWidget* parent = nullptr);
     ~TFormUpdate() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     AppContext& m_app;
     std::unique_ptr<Ui::TFormUpdate> m_ui;

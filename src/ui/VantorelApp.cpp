@@ -1,6 +1,7 @@
 #include "ui/VantorelApp.h"
 
 #include "app/Settings.h"
+#include "device/DeviceLink.h"
 #include "ui/MessageBox.h"
 #include "ui/TDM.h"
 #include "ui/TForm1.h"
@@ -10,14 +11,26 @@
 #include "ui/TFormUpdate.h"
 
 #include <QTimer>
+#include <QWidget>
 
 Language AppContext::language() const
 {
     return main ? main->language() : Language::Polish;
 }
 
-VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStore& secrets, const Clock& clock)
+void AppContext::applyStyle(QWidget* window, const QString& name) const
 {
+    const Styles::Loaded style = Styles::load(stylesDir, name);
+    if (style.sheet)
+        window->setStyleSheet(*style.sheet);
+    else
+        MessageBox::information(window, style.message);
+}
+
+VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStore& secrets, const Clock& clock,
+                         const QString& stylesDir)
+{
+    m_ctx.stylesDir = stylesDir;
     m_ctx.config = std::move(config);
     m_ctx.settings = &settings;
     m_ctx.secrets = &secrets;
@@ -33,6 +46,9 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     m_ctx.registering = m_registering.get();
     m_dm = std::make_unique<TDM>(m_ctx);
     m_ctx.dm = m_dm.get();
+    // What the device link says goes to the main window's status line, in the language of the moment.
+    QObject::connect(&m_dm->Host_TCPClient(), &DeviceLink::status, m_main.get(),
+                     [main = m_main.get()](const QString& pl, const QString& en) { main->setStatus(Bilingual{pl, en}.in(main->language())); });
     m_networks = std::make_unique<TFormNetworks>(m_ctx);
     m_ctx.networks = m_networks.get();
     m_update = std::make_unique<TFormUpdate>(m_ctx);

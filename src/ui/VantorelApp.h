@@ -4,6 +4,11 @@
 #include "app/DeploymentConfig.h"
 #include "app/SessionState.h"
 #include "app/Messages.h"
+#include "app/Styles.h"
+
+#include <QCoreApplication>
+
+#include <functional>
 
 #include <memory>
 
@@ -32,8 +37,13 @@ struct AppContext
     TFormNetworks* networks = nullptr;
     TFormUpdate* update = nullptr;
     bool mainShown = false; // from now on the main window's close ends the program
+    QString stylesDir = Styles::defaultFolder();
+    // Ends the program at once after the style-change notice; tests replace it.
+    std::function<void()> exitProcess = [] { QCoreApplication::exit(0); };
 
     Language language() const;
+    // Loads the saved style into a window's look; a missing or unreadable file is said.
+    void applyStyle(QWidget* window, const QString& name) const;
 };
 
 // Creates the windows and the data module in their fixed order and owns them.
@@ -41,7 +51,7 @@ class VantorelApp
 {
 public:
     VantorelApp(DeploymentConfig config, Settings& settings, SecretStore& secrets,
-                const Clock& clock = Clock::system());
+                const Clock& clock = Clock::system(), const QString& stylesDir = Styles::defaultFolder());
     ~VantorelApp();
 
     AppContext& context() { return m_ctx; }

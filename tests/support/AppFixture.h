@@ -27,10 +27,11 @@ public:
 
 struct AppFixture
 {
-    explicit AppFixture(DeploymentConfig config = TestDb::config())
+    explicit AppFixture(DeploymentConfig config = TestDb::config(), const QString& stylesDir = QStringLiteral(VANTOREL_STYLES_DIR "/"))
         : settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
     {
-        app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock);
+        app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock, stylesDir);
+        ctx().exitProcess = [this] { ++exits; };
         app->start();
     }
     AppContext& ctx() { return app->context(); }
@@ -58,5 +59,6 @@ struct AppFixture
     MemorySecretStore secrets;
     ShiftedClock clock;
     std::unique_ptr<VantorelApp> app;
+    int exits = 0; // times the program would have ended
 };
 
