@@ -1,0 +1,274 @@
+#include "app/PollCycle.h"
+#include "device/DeviceLink.h"
+#include "support/AppFixture.h"
+#include "support/UnitSimProcess.h"
+#include "ui/MessageBox.h"
+#include "ui/TFormNetworks.h"
+#include "ui/TFormRegistering.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// The host "is" on whatever network this file names.
+struct Network
+{
+    Network() { set(QStringLiteral("Home")); }
+    void set(const QString& ssid)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(ssid.toUtf8() + '\n');
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("ssid.txt"));
+};
+
+DeploymentConfig configFor(const UnitSimProcess& unit, const Network& net)
+{
+    DeploymentConfig c = TestDb::config();
+    c.device.port = unit.devicePort();
+    c.wifi.ssidFile = net.path;
+    return c;
+}
+
+} // namespace
+
+class TestConfigWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        MessageBox::setRecording(true);
+    }
+
+    void styleList_data()
+    {
+        QTest::addColumn<QStringList>("files"); // empty list: an empty folder; "-": no folder
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("no folder") << QStringList{"-"} << QStringList{"Air", "Dark", "Light"};
+        QTest::newRow("Dark and Ocean") << QStringList{"Dark.style", "Ocean.STYLE"} << QStringList{"Air", "Dark", "Light", "Ocean"};
+        QTest::newRow("empty folder") << QStringList{} << QStringList{"Air", "Dark", "Light", "Default"};
+    }
+    void styleList()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, entries);
+        QTemporaryDir root;
+        QString folder = root.filePath(QStringLiteral("Styles/"));
+        if (files != QStringList{QStringLiteral("-")}) {
+            QDir().mkpath(folder);
+            for (const QString& f : files) {
+                QFile file(folder + f);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("QWidget { color: #123456; }");
+            }
+        }
+        AppFixture f(TestDb::config(), folder);
+        auto* styles = f.main<QComboBox>("ComboStyles");
+        QStringList shown;
+        for (int i = 0; i < styles->count(); ++i)
+            shown << styles->itemText(i);
+        QCOMPARE(shown, entries);
+        // Without the saved style's file every window says so when it is shown.
+        QTRY_VERIFY(!MessageBox::recorded().isEmpty() || files.contains(QStringLiteral("Dark.style")));
+        if (!files.contains(QStringLiteral("Dark.style")))
+            QCOMPARE(MessageBox::recorded().first(), QStringLiteral("Nie znaleziono pliku stylu: Dark"));
+    }
+
+    // The start-up change applies silently; the user's change is saved and ends the program.
+    void styleChange()
+    {
+        // A program started after "Light" was saved.
+        AppFixture h;
+        h.settings.set(Settings::Key::EStyle, 2);
+        h.settings.set(Settings::Key::EStyleName, QStringLiteral("Light"));
+        h.app.reset();
+        h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
+        h.ctx().exitProcess = [&h] { ++h.exits; };
+        h.app->start();
+        QCOMPARE(h.ctx().login->styleName(), QStringLiteral("Light"));
+        QTRY_VERIFY(h.ctx().login->styleSheet().contains(QLatin1String("Light")));
+        QTest::mouseClick(h.login<QPushButton>("Button2"), Qt::LeftButton);
+        auto* styles = h.main<QComboBox>("ComboStyles");
+        QCOMPARE(styles->currentText(), QStringLiteral("Light"));
+        QVERIFY(h.ctx().main->styleSheet().contains(QLatin1String("Light")));
+        QCOMPARE(h.exits, 0);
+        QVERIFY(MessageBox::takeRecorded().isEmpty());
+
+        styles->setCurrentIndex(0);
+        QCOMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Po zmianie stylu nastąpi zamknięcie aplikacji. Uruchom aplikację ponownie.")});
+        QTRY_COMPARE(h.exits, 1);
+        h.settings.store().sync();
+        QCOMPARE(h.settings.number(Settings::Key::EStyle), 0);
+        QCOMPARE(h.settings.text(Settings::Key::EStyleName), QStringLiteral("Air"));
+    }
+
+    void provisioning()
+    {
+        Network net;
+        UnitSimProcess unit(QStringList{});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        f.main<QLineEdit>("EditSSID")->setText(QStringLiteral("HomeNet"));
+        f.main<QLineEdit>("EditPassword")->setText(QStringLiteral("secret pass"));
+        f.main<QLineEdit>("EditRouterIP")->setText(QStringLiteral("192.168.1.50"));
+        auto* configure = f.main<QPushButton>("Button7");
+
+        // Not on the configuration network: the settings are saved, nothing is sent.
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QTRY_COMPARE(MessageBox::recorded().size(), 1);
+        QCOMPARE(MessageBox::takeRecorded().first(), QStringLiteral("Brak polaczenia z urzadzeniem , uruchom centrale w trybie "
+                                                                    "konfiguracji i polacz z siecia Vantorel_Config.."));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Brak polaczenia z urzadzeniem."));
+        QCOMPARE(f.settings.text(Settings::Key::RouterSsid), QStringLiteral("HomeNet"));
+        QCOMPARE(f.secrets.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("secret pass"));
+        QVERIFY(!f.settings.store().contains(QStringLiteral("ROUTER_PASSWORD")));
+        QVERIFY(configure->isEnabled());
+        QVERIFY(!unit.output().contains(QLatin1String("provisioning frame")));
+
+        // On it: the unit takes the credentials.
+        net.set(QStringLiteral("Vantorel_Config"));
+        f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QVERIFY(!configure->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(),
+                                  QStringList{QStringLiteral("Configured OK to Wi-Fi Network  HomeNet  Please Restart Device !!!")}, 10000);
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Configured OK to Wi-Fi Network  HomeNet"));
+        QVERIFY(configure->isEnabled());
+        QVERIFY(unit.waitForOutput(QStringLiteral("provisioning frame 5345434f486f6d654e6574")));
+        MessageBox::takeRecorded();
+
+        // A bad address stops the attempt before anything is sent; the unit refusing is said.
+        f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("10..0.1"));
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("'' is not a valid integer value")});
+        QVERIFY(configure->isEnabled());
+        MessageBox::takeRecorded();
+        f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("192.168.1.1"));
+        unit.command(QStringLiteral("provision refuse"));
+        QVERIFY(unit.waitForOutput(QStringLiteral("ok provision")));
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}, 10000);
+    }
+
+    void tooLongPasswordIsRefusedBeforeAnythingHappens()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        f.main<QLineEdit>("EditPassword")->setText(QString(30, u'x'));
+        QTest::mouseClick(f.main<QPushButton>("Button7"), Qt::LeftButton);
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{QStringLiteral("Hasło do sieci Wi-Fi max 29 znaków. Prosze wprowadzic inne hasło.")});
+        QCOMPARE(f.settings.text(Settings::Key::RouterSsid), QStringLiteral("SSID")); // nothing saved
+    }
+
+    void scanAndChoose()
+    {
+        Network net;
+        UnitSimProcess unit(QStringList{});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        f.main<QLineEdit>("EditPassword")->setText(QStringLiteral("old"));
+        QTest::mouseClick(f.main<QPushButton>("Button1"), Qt::LeftButton);
+        TFormNetworks& w = *f.ctx().networks;
+        QVERIFY(w.isVisible());
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+        auto* label = w.findChild<QLabel*>(QStringLiteral("LabelNet"));
+        auto* choose = w.findChild<QPushButton*>(QStringLiteral("ButtonConnect"));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("ButtonScan")), Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Wyszukiwanie Sieci.. Prosze Czekac ....."));
+        QTRY_COMPARE(label->text(), QStringLiteral("Wyszukiwanie Zakonczone."));
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("Café Góra"));
+        QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("StringGrid3"))->item(1, 0)->text(), QStringLiteral("-7"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Host Połączony"));
+        QVERIFY(!choose->isEnabled());
+
+        grid->setCurrentCell(2, 0);
+        QCOMPARE(label->text(), QStringLiteral("Open Guest"));
+        QVERIFY(choose->isEnabled());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.main<QLineEdit>("EditSSID")->text(), QStringLiteral("Open Guest"));
+        QCOMPARE(f.main<QLineEdit>("EditPassword")->text(), QString()); // an open network has none
+    }
+
+    void registration()
+    {
+        Network net;
+        net.set(QStringLiteral("Vantorel_Config"));
+        const quint32 eid = 0x80000000u + QRandomGenerator::global()->bounded(1u << 30);
+        UnitSimProcess unit({QStringLiteral("--eid"), QString::number(eid)});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button4"), Qt::LeftButton);
+        TFormRegistering& w = *f.ctx().registering;
+        QVERIFY(w.isVisible());
+        QVERIFY(!f.ctx().login->isVisible());
+        auto* reg = w.findChild<QPushButton*>(QStringLiteral("ButtonRegister"));
+        QVERIFY(!reg->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel*>(QStringLiteral("LabelEID"))->text(),
+                                  QStringLiteral("EID: ") + QString::number(eid), 5000);
+        QVERIFY(reg->isEnabled());
+        QCOMPARE(f.ctx().session.eid, qint32(eid));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Host Connected"));
+
+        const QString login = TestDb::uniqueLogin(QStringLiteral("owner"));
+        auto set = [&](const char* name, const QString& text) { w.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text); };
+        set("EditLogin", login);
+        set("EditPassword", QStringLiteral("password1"));
+        set("EditRepeatPassword", QStringLiteral("password1"));
+        set("Editemail", QStringLiteral("me@example.invalid"));
+        set("EditDevice_model", QStringLiteral("VR-350"));
+        QTest::mouseClick(reg, Qt::LeftButton);
+        QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Rozłącz się z siecią Vantorel_Config i połącz z siecią z "
+                                                                        "dostępem do internetu w celu rejestracji.")});
+        MessageBox::takeRecorded();
+        net.set(QStringLiteral("Home"));
+        QTest::mouseClick(reg, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Rejestracja konta OK !!! Mozna sie zalogowac "
+                                                                                     "przy pomocy Loginu i hasla podanego podczas rejestracji")}, 10000);
+        QTRY_VERIFY(f.ctx().login->isVisible());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->text(), QString());
+        MessageBox::takeRecorded();
+
+        // The new account logs in.
+        QVERIFY(f.logInAndWait(login, QStringLiteral("password1")));
+        QVERIFY(f.ctx().session.isLoginOk);
+    }
+
+    // Identity queries to a silent unit run on the device thread: the window keeps responding.
+    void silentUnitFreezesNothing()
+    {
+        Network net;
+        UnitSimProcess unit({QStringLiteral("--device-fault"), QStringLiteral("silent")});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button4"), Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] {
+            worst = qMax(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        beat.start(20);
+        QTest::qWait(6000);
+        QVERIFY2(worst < 300, qPrintable(QString::number(worst)));
+        QVERIFY(unit.output().contains(QLatin1String("device: identity"))); // asked, never answered
+        QCOMPARE(f.ctx().registering->findChild<QLabel*>(QStringLiteral("LabelEID"))->text(), QStringLiteral("EID: "));
+        QVERIFY(!f.ctx().registering->findChild<QPushButton*>(QStringLiteral("ButtonRegister"))->isEnabled());
+        QVERIFY(f.ctx().dm->Host_TCPClient().isBusy() || f.ctx().registering->TimerEID().isActive());
+    }
+};
+
+QTEST_MAIN(TestConfigWindows)
+#include "tst_configwindows.moc"
