@@ -45,24 +45,33 @@ password=$VANTOREL_DB_PASSWORD
 host=127.0.0.1
 port=18080
 
+[wifi]
+; The demo's stand-in for the host's Wi-Fi: write Vantorel_Config into this file to be "on" the
+; unit's configuration network, anything else to be off it.
+ssid_file=$run/ssid.txt
+
 [ftp]
 host=127.0.0.1
 user=vantorel
 password=
 INI
+[ -f "$run/ssid.txt" ] || echo "Home" >"$run/ssid.txt"
 
 # The demo keeps its own user settings, with the demo login filled in.
 export XDG_CONFIG_HOME="$run/config"
 mkdir -p "$XDG_CONFIG_HOME"
 [ -f "$XDG_CONFIG_HOME/Vantorel.conf" ] || printf '[General]\nRLogin=%s\n' "$login" >"$XDG_CONFIG_HOME/Vantorel.conf"
 
+# The unit reports for the demo account, and serves its device link on 127.0.0.1:18080 with an
+# identifier of its own (a second unit, not yet registered).
 "$build/tools/unit-sim/unit-sim" --config "$run/vantorel.ini" --login "$login" --interval 2000 \
-  >"$run/unit-sim.log" 2>&1 </dev/null &
+  --device-port 18080 --eid 765432 >"$run/unit-sim.log" 2>&1 </dev/null &
 sim_pid=$!
 
 echo
 echo "  Demo account   login: $login   password: $password"
 echo "  unit-sim log:  $run/unit-sim.log"
+echo "  Wi-Fi stand-in: echo Vantorel_Config > $run/ssid.txt   (back: echo Home > $run/ssid.txt)"
 echo
 
 export VANTOREL_CONFIG="$run/vantorel.ini"

@@ -5,6 +5,7 @@
 #include "ui/MessageBox.h"
 #include "ui/TFormNetworks.h"
 #include "ui/TFormRegistering.h"
+#include "ui/WifiHelp.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -243,6 +244,16 @@ private slots:
         // The new account logs in.
         QVERIFY(f.logInAndWait(login, QStringLiteral("password1")));
         QVERIFY(f.ctx().session.isLoginOk);
+    }
+
+    void locationHelpAndNoNetwork()
+    {
+        QVERIFY(!WifiHelp::showLocationHelp(nullptr, Language::English));
+        QCOMPARE(MessageBox::takeRecorded().value(0).section(u'\n', 0, 0),
+                 QStringLiteral("To detect the Vantorel_Config network, enable Location in Windows:"));
+        WifiHelp::showNoConfigNetwork(nullptr, Language::Polish);
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{QStringLiteral("Brak połączenia z siecią Vantorel_Config. Włącz Lokalizację, "
+                                                                        "połącz się z siecią i spróbuj ponownie.")});
     }
 
     // Identity queries to a silent unit run on the device thread: the window keeps responding.
