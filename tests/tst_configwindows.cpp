@@ -32,6 +32,19 @@ struct Network
     QString path = dir.filePath(QStringLiteral("ssid.txt"));
 };
 
+// A keychain that answers a moment later, as a real one does.
+class SlowSecretStore final : public SecretStore
+{
+public:
+    void read(const QString& key, const QObject* context, ReadDone done) override
+    {
+        QTimer::singleShot(100, context, [this, key, done] { memory.read(key, nullptr, done); });
+    }
+    void write(const QString& key, const QString& value) override { memory.write(key, value); }
+    void remove(const QString& key) override { memory.remove(key); }
+    MemorySecretStore memory;
+};
+
 DeploymentConfig configFor(const UnitSimProcess& unit, const Network& net)
 {
     DeploymentConfig c = TestDb::config();
@@ -159,6 +172,22 @@ private slots:
         QVERIFY(unit.waitForOutput(QStringLiteral("ok provision")));
         QTest::mouseClick(configure, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}, 10000);
+    }
+
+    // Showing the main window saves the settings before the keychain has answered: the stored
+    // Wi-Fi password must survive that.
+    void slowKeychainKeepsTheWifiPassword()
+    {
+        QTemporaryDir dir;
+        Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
+        SlowSecretStore secrets;
+        secrets.memory.write(QStringLiteral("ROUTER_PASSWORD"), QStringLiteral("real one"));
+        VantorelApp app(TestDb::config(), settings, secrets, Clock::system(), QStringLiteral(VANTOREL_STYLES_DIR "/"));
+        app.start();
+        QTest::mouseClick(app.context().login->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        auto* password = app.context().main->findChild<QLineEdit*>(QStringLiteral("EditPassword"));
+        QTRY_COMPARE(password->text(), QStringLiteral("real one"));
+        QCOMPARE(secrets.memory.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("real one"));
     }
 
     void tooLongPasswordIsRefusedBeforeAnythingHappens()

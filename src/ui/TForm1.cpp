@@ -138,9 +138,11 @@ void TForm1::FormShow()
         if (pw)
             m_app.registering->setPassword(*pw);
     });
+    m_routerPasswordLoaded = false;
     m_app.secrets->read(Settings::name(Settings::Secret::RouterPassword), this, [this](std::optional<QString> pw) {
         if (pw)
             m_ui->EditPassword->setText(*pw);
+        m_routerPasswordLoaded = true;
     });
     (m_app.session.serverNrFromRegistry != 0 ? m_ui->RadioServer2 : m_ui->RadioServer1)->setChecked(true);
     // The saved style; when it differs from the selected one, this is the start-up change.
@@ -184,7 +186,10 @@ void TForm1::WriteRegisters()
 {
     Settings& settings = *m_app.settings;
     settings.set(Settings::Key::RouterSsid, m_ui->EditSSID->text());
-    m_app.secrets->write(Settings::name(Settings::Secret::RouterPassword), m_ui->EditPassword->text());
+    // Until the keychain has answered, the edit holds only the default: do not store that over
+    // the real password.
+    if (m_routerPasswordLoaded)
+        m_app.secrets->write(Settings::name(Settings::Secret::RouterPassword), m_ui->EditPassword->text());
     settings.set(Settings::Key::RouterIp, m_ui->EditRouterIP->text());
     settings.set(Settings::Key::Language, m_ui->ComboLang->currentIndex());
     m_app.session.serverNrFromRegistry = m_ui->RadioServer1->isChecked() ? 0 : 1;

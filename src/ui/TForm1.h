@@ -85,4 +85,5 @@ private:
     std::unique_ptr<Ui::TForm1> m_ui;
     bool m_modePopupOpen = false;
     bool m_modeSaveQueued = false;
+    bool m_routerPasswordLoaded = false;
 };
