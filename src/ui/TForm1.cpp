@@ -654,38 +654,31 @@ void TForm1::ComboRekuModeChange()
     m_app.session.toJa = false;
 }
 
-void TForm1::SwitchBypassSwitch()
+void TForm1::saveUserChange(const std::function<void()>& before)
 {
+    // Only the user's own change is sent; one made by the poll finds the mark clear.
     if (!m_app.session.toJa)
         return;
     PollCycle& poll = m_app.dm->Timer1();
     poll.setEnabled(false);
-    // A hand-set bypass ends the automatic bypass; if it was on, its own handler saves first.
-    m_ui->CheckBoxAutoBypass->setChecked(false);
+    before();
     Send_MYSQL_ParametersAndCommand();
     poll.setEnabled(true);
     m_app.session.toJa = false;
+}
+
+void TForm1::SwitchBypassSwitch()
+{
+    // A hand-set bypass ends the automatic bypass; if it was on, its own handler saves first.
+    saveUserChange([this] { m_ui->CheckBoxAutoBypass->setChecked(false); });
 }
 
 void TForm1::outputSwitchChanged()
 {
-    if (!m_app.session.toJa)
-        return;
-    PollCycle& poll = m_app.dm->Timer1();
-    poll.setEnabled(false);
-    Send_MYSQL_ParametersAndCommand();
-    poll.setEnabled(true);
-    m_app.session.toJa = false;
+    saveUserChange([] {});
 }
 
 void TForm1::CheckBoxAutoBypassChange()
 {
-    if (!m_app.session.toJa)
-        return;
-    PollCycle& poll = m_app.dm->Timer1();
-    poll.setEnabled(false);
-    m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked());
-    Send_MYSQL_ParametersAndCommand();
-    poll.setEnabled(true);
-    m_app.session.toJa = false;
+    saveUserChange([this] { m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked()); });
 }

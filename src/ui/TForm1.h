@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,7 @@ private:
     void ComboRekuModePopup();
     void ComboRekuModeClosePopup();
     void ComboRekuModeChange();
+    void saveUserChange(const std::function<void()>& before);
     void SwitchBypassSwitch();
     void outputSwitchChanged();
     void CheckBoxAutoBypassChange();
