@@ -49,6 +49,7 @@ DeploymentConfig configFor(const UnitSimProcess& unit, const Network& net)
 {
     DeploymentConfig c = TestDb::config();
     c.device.port = unit.devicePort();
+    c.wifi.ssid.clear(); // the file decides
     c.wifi.ssidFile = net.path;
     return c;
 }

@@ -168,6 +168,8 @@ private slots:
     void incompleteConfigurationIsSaidOnceAndTheProgramOpens()
     {
         DeploymentConfig broken;
+        broken.device.host = QStringLiteral("127.0.0.1"); // tests talk to loopback only
+        broken.device.port = 1;
         broken.path = QStringLiteral("/nowhere/vantorel.ini");
         broken.problems << QStringLiteral("the file does not exist");
         AppFixture f(broken);

@@ -46,6 +46,7 @@ DeploymentConfig TestDb::config()
     cfg.database = endpoint();
     cfg.device.host = QStringLiteral("127.0.0.1");
     cfg.device.port = 1; // nothing listens there
+    cfg.wifi.ssid = QStringLiteral("Home"); // never the machine's own Wi-Fi
     cfg.path = QStringLiteral("(test)");
     return cfg;
 }
