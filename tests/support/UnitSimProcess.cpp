@@ -27,7 +27,8 @@ void UnitSimProcess::start(const QStringList& args)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readOutput(); });
-    m_process.start(QStringLiteral(UNIT_SIM_PATH), args);
+    // A test that dies closes the simulator's input, and the simulator ends with it.
+    m_process.start(QStringLiteral(UNIT_SIM_PATH), QStringList{QStringLiteral("--exit-on-eof")} + args);
     m_process.waitForStarted();
 }
 

@@ -49,6 +49,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption ackNeverOpt(QStringLiteral("ack-never"), QStringLiteral("Never clear command-word flags."));
     const QCommandLineOption ackInstantOpt(QStringLiteral("ack-instant"), QStringLiteral("Clear the parameters-written flag before the app can read it back."));
     const QCommandLineOption noRowOpt(QStringLiteral("no-param-row"), QStringLiteral("Delete the account's parameter row at start."));
+    const QCommandLineOption exitOnEofOpt(QStringLiteral("exit-on-eof"), QStringLiteral("Exit when standard input closes (when the program that started it is gone)."));
     const QCommandLineOption devicePortOpt(QStringLiteral("device-port"), QStringLiteral("Serve the device link on this loopback port."), QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption eidOpt(QStringLiteral("eid"), QStringLiteral("Identifier the unit reports (123456)."), QStringLiteral("n"), QStringLiteral("123456"));
     const QCommandLineOption provisionOpt(QStringLiteral("provision"), QStringLiteral("Answer to Wi-Fi provisioning: accept, refuse, silent."), QStringLiteral("answer"), QStringLiteral("accept"));
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption slowOpt(QStringLiteral("slow-ms"), QStringLiteral("Delay of slow device replies (3000)."), QStringLiteral("ms"), QStringLiteral("3000"));
     parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
                        ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt, devicePortOpt, eidOpt, provisionOpt,
-                       deviceFaultOpt, slowOpt});
+                       deviceFaultOpt, slowOpt, exitOnEofOpt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -133,8 +134,10 @@ int main(int argc, char* argv[])
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buf[256];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) { // end of input: keep running, stop listening
+        if (n <= 0) { // end of input: keep running and stop listening, unless told to end with it
             input.setEnabled(false);
+            if (parser.isSet(exitOnEofOpt))
+                QCoreApplication::quit();
             return;
         }
         static QByteArray pending;
