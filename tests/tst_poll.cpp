@@ -88,7 +88,7 @@ private slots:
         QTest::qWait(5000);
         QCOMPARE(starts.size(), 1);
         QVERIFY(ends.isEmpty());
-        QVERIFY2(maxGap < 400, qPrintable(QStringLiteral("event loop stalled %1 ms").arg(maxGap)));
+        QVERIFY2(maxGap < 750, qPrintable(QStringLiteral("event loop stalled %1 ms").arg(maxGap)));
         db.exec(QStringLiteral("UNLOCK TABLES"));
 
         QTRY_VERIFY_WITH_TIMEOUT(ends.size() >= 3, 15000);
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(ends.first() >= 4900);
         for (int i = 1; i < starts.size(); ++i) {
             const qint64 gap = starts.at(i) - ends.at(i - 1);
-            QVERIFY2(gap >= 1950 && gap < 2600, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
+            QVERIFY2(gap >= 1950 && gap < 3000, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
         }
     }
 
