@@ -65,7 +65,7 @@ bool DeviceClient::write(const QByteArray& bytes)
         m_lastError = m_socket->errorString();
         return false;
     }
-    QDeadlineTimer deadline(readTimeoutMs > 0 ? qMax(readTimeoutMs, 1000) : 1000);
+    QDeadlineTimer deadline(qMax(readTimeoutMs, 1000)); // a write never waits less than a second
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 1)))) {
             m_lastError = m_socket->errorString();
