@@ -3,8 +3,8 @@
 #include "support/AppFixture.h"
 #include "support/UnitSimProcess.h"
 #include "ui/MessageBox.h"
-#include "ui/TFormNetworks.h"
-#include "ui/TFormRegistering.h"
+#include "ui/NetworksWindow.h"
+#include "ui/RegistrationWindow.h"
 #include "ui/WifiHelp.h"
 
 #include <QComboBox>
@@ -108,14 +108,14 @@ private slots:
         h.settings.set(Settings::Key::EStyleName, QStringLiteral("Light"));
         h.app.reset();
         h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
-        h.ctx().exitProcess = [&h] { ++h.exits; };
+        h.app->setExitProcess([&h] { ++h.exits; });
         h.app->start();
-        QCOMPARE(h.ctx().login->styleName(), QStringLiteral("Light"));
-        QTRY_VERIFY(h.ctx().login->styleSheet().contains(QLatin1String("Light")));
+        QCOMPARE(h.app->windowStyle().name, QStringLiteral("Light"));
+        QTRY_VERIFY(h.loginWindow()->styleSheet().contains(QLatin1String("Light")));
         QTest::mouseClick(h.login<QPushButton>("Button2"), Qt::LeftButton);
         auto* styles = h.main<QComboBox>("ComboStyles");
         QCOMPARE(styles->currentText(), QStringLiteral("Light"));
-        QVERIFY(h.ctx().main->styleSheet().contains(QLatin1String("Light")));
+        QVERIFY(h.mainWindow()->styleSheet().contains(QLatin1String("Light")));
         QCOMPARE(h.exits, 0);
         QVERIFY(MessageBox::takeRecorded().isEmpty());
 
@@ -185,8 +185,8 @@ private slots:
         secrets.memory.write(QStringLiteral("ROUTER_PASSWORD"), QStringLiteral("real one"));
         VantorelApp app(TestDb::config(), settings, secrets, Clock::system(), QStringLiteral(VANTOREL_STYLES_DIR "/"));
         app.start();
-        QTest::mouseClick(app.context().login->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
-        auto* password = app.context().main->findChild<QLineEdit*>(QStringLiteral("EditPassword"));
+        QTest::mouseClick(app.loginWindow().findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+        auto* password = app.mainWindow().findChild<QLineEdit*>(QStringLiteral("EditPassword"));
         QTRY_COMPARE(password->text(), QStringLiteral("real one"));
         QCOMPARE(secrets.memory.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("real one"));
     }
@@ -209,7 +209,7 @@ private slots:
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
         f.main<QLineEdit>("EditPassword")->setText(QStringLiteral("old"));
         QTest::mouseClick(f.main<QPushButton>("Button1"), Qt::LeftButton);
-        TFormNetworks& w = *f.ctx().networks;
+        NetworksWindow& w = *f.networksWindow();
         QVERIFY(w.isVisible());
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
         auto* label = w.findChild<QLabel*>(QStringLiteral("LabelNet"));
@@ -242,15 +242,15 @@ private slots:
         UnitSimProcess unit({QStringLiteral("--eid"), QString::number(eid)});
         AppFixture f(configFor(unit, net));
         QTest::mouseClick(f.login<QPushButton>("Button4"), Qt::LeftButton);
-        TFormRegistering& w = *f.ctx().registering;
+        RegistrationWindow& w = *f.registrationWindow();
         QVERIFY(w.isVisible());
-        QVERIFY(!f.ctx().login->isVisible());
+        QVERIFY(!f.loginWindow()->isVisible());
         auto* reg = w.findChild<QPushButton*>(QStringLiteral("ButtonRegister"));
         QVERIFY(!reg->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel*>(QStringLiteral("LabelEID"))->text(),
                                   QStringLiteral("EID: ") + QString::number(eid), 5000);
         QVERIFY(reg->isEnabled());
-        QCOMPARE(f.ctx().session.eid, qint32(eid));
+        QCOMPARE(w.unitEid(), qint32(eid));
         if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/registration.png"));
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Host Connected"));
@@ -270,14 +270,14 @@ private slots:
         QTest::mouseClick(reg, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Rejestracja konta OK !!! Mozna sie zalogowac "
                                                                                      "przy pomocy Loginu i hasla podanego podczas rejestracji")}, 10000);
-        QTRY_VERIFY(f.ctx().login->isVisible());
+        QTRY_VERIFY(f.loginWindow()->isVisible());
         QVERIFY(!w.isVisible());
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->text(), QString());
         MessageBox::takeRecorded();
 
         // The new account logs in.
         QVERIFY(f.logInAndWait(login, QStringLiteral("password1")));
-        QVERIFY(f.ctx().session.isLoginOk);
+        QVERIFY(f.session().isLoginOk);
     }
 
     void locationHelpAndNoNetwork()
@@ -309,9 +309,9 @@ private slots:
         QTest::qWait(6000);
         QVERIFY2(worst < 750, qPrintable(QString::number(worst)));
         QVERIFY(unit.output().contains(QLatin1String("device: identity"))); // asked, never answered
-        QCOMPARE(f.ctx().registering->findChild<QLabel*>(QStringLiteral("LabelEID"))->text(), QStringLiteral("EID: "));
-        QVERIFY(!f.ctx().registering->findChild<QPushButton*>(QStringLiteral("ButtonRegister"))->isEnabled());
-        QVERIFY(f.ctx().dm->Host_TCPClient().isBusy() || f.ctx().registering->TimerEID().isActive());
+        QCOMPARE(f.registrationWindow()->findChild<QLabel*>(QStringLiteral("LabelEID"))->text(), QStringLiteral("EID: "));
+        QVERIFY(!f.registrationWindow()->findChild<QPushButton*>(QStringLiteral("ButtonRegister"))->isEnabled());
+        QVERIFY(f.services().device().isBusy() || f.registrationWindow()->identityTimer().isActive());
     }
 };
 

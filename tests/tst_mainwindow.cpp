@@ -1,14 +1,14 @@
 #include "app/PasswordHash.h"
-#include "support/AppFixture.h"
 #include "app/PollCycle.h"
 #include "app/SecretStore.h"
+#include "app/SessionServices.h"
 #include "app/Settings.h"
+#include "support/AppFixture.h"
 #include "support/TestDb.h"
 #include "support/UnitSimProcess.h"
+#include "ui/LoginWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
-#include "ui/TDM.h"
-#include "ui/TForm1.h"
-#include "ui/TFormLogin.h"
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
@@ -32,18 +32,18 @@ private slots:
     void cancelOpensTheMainWindowWithoutPolling()
     {
         AppFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().login));
-        QCOMPARE(f.ctx().login->windowTitle(), QStringLiteral("Solmirax Pin Access"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.loginWindow()));
+        QCOMPARE(f.loginWindow()->windowTitle(), QStringLiteral("Solmirax Pin Access"));
         QCOMPARE(f.login<QLabel>("LogVersion")->text(), QStringLiteral("ver 2.09"));
         QCOMPARE(f.login<QLineEdit>("EditULogin")->echoMode(), QLineEdit::Password);
-        QVERIFY(!f.ctx().main->isVisible());
+        QVERIFY(!f.mainWindow()->isVisible());
 
-        PollCycle& poll = f.ctx().dm->Timer1();
+        PollCycle& poll = f.services().poll();
         QSignalSpy started(&poll, &PollCycle::pollStarted);
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().main));
-        QVERIFY(!f.ctx().login->isVisible());
-        QCOMPARE(f.ctx().main->windowTitle(), QStringLiteral("Vantorel 2025 rev.2.09"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        QVERIFY(!f.loginWindow()->isVisible());
+        QCOMPARE(f.mainWindow()->windowTitle(), QStringLiteral("Vantorel 2025 rev.2.09"));
         QCOMPARE(f.text("LabelSoftware"), QStringLiteral("Software ver: 2.09"));
         QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver: 0.00"));
         QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Not Connected"));
@@ -78,17 +78,17 @@ private slots:
         QVERIFY(unit.waitForReports(1));
 
         AppFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(f.ctx().login));
+        QVERIFY(QTest::qWaitForWindowExposed(f.loginWindow()));
         f.logIn(user, QStringLiteral("pa ss"));
         QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Connecting... Please Wait..."));
         QVERIFY(!f.login<QPushButton>("Button1")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(f.ctx().main->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.mainWindow()->isVisible(), 10000);
         QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Vantorel Account User Login"));
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
 
         QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
-        QCOMPARE(f.ctx().session.firmwareData1Ver, 302);
-        QCOMPARE(f.ctx().session.wifiFirmwareVersion, QStringLiteral("1.0.4"));
+        QCOMPARE(f.session().firmwareData1Ver, 302);
+        QCOMPARE(f.session().wifiFirmwareVersion, QStringLiteral("1.0.4"));
         QTRY_COMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"));
         QVERIFY(f.text("LabelTime").startsWith(QLatin1String("Ostatnie Dane: ")));
         QVERIFY(f.text("LabelCzerpnia").endsWith(QLatin1String(" `C")));
@@ -103,10 +103,10 @@ private slots:
         }
         QVERIFY2(seen.size() >= 3, qPrintable(QStringList(seen.values()).join(u'|')));
         if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            f.ctx().main->grab().save(dir + QStringLiteral("/main-live.png"));
+            f.mainWindow()->grab().save(dir + QStringLiteral("/main-live.png"));
             f.main<QTabWidget>("TabControl1")->setCurrentIndex(1);
-            f.ctx().main->grab().save(dir + QStringLiteral("/main-settings.png"));
-            f.ctx().login->grab().save(dir + QStringLiteral("/login.png"));
+            f.mainWindow()->grab().save(dir + QStringLiteral("/main-settings.png"));
+            f.loginWindow()->grab().save(dir + QStringLiteral("/login.png"));
             f.main<QTabWidget>("TabControl1")->setCurrentIndex(0);
         }
 
@@ -134,8 +134,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Login or password not found !!!! Please try again.")}, 10000);
         QVERIFY(f.login<QPushButton>("Button1")->isEnabled());
         QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Vantorel Account User Login"));
-        QVERIFY(!f.ctx().main->isVisible());
-        QVERIFY(!f.ctx().session.isLoginOk);
+        QVERIFY(!f.mainWindow()->isVisible());
+        QVERIFY(!f.session().isLoginOk);
     }
 
     // A live record whose intake temperature is not a number is reported and skipped; polling goes on.
@@ -150,7 +150,7 @@ private slots:
         f.logIn(user, QStringLiteral("pw"));
         QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label").contains(QLatin1String("T1 (positions 1-3) is not a number")), 10000);
         QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("0,0 `C"));
-        QVERIFY(f.ctx().dm->Timer1().isEnabled() || f.ctx().dm->Timer1().isPolling());
+        QVERIFY(f.services().poll().isEnabled() || f.services().poll().isPolling());
         unit.command(QStringLiteral("malformed off"));
         QTRY_VERIFY_WITH_TIMEOUT(f.text("LabelCzerpnia") != QStringLiteral("0,0 `C"), 8000);
     }
@@ -160,8 +160,8 @@ private slots:
         AppFixture f;
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
         const QString before = f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title();
-        f.ctx().main->showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt});
-        f.ctx().main->showPollResult(PollResult{QString(), std::nullopt});
+        f.mainWindow()->liveView().showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt});
+        f.mainWindow()->liveView().showPollResult(PollResult{QString(), std::nullopt});
         QCOMPARE(f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title(), before);
     }
 
@@ -175,9 +175,9 @@ private slots:
         AppFixture f(broken);
         QTRY_COMPARE(MessageBox::recorded().size(), 1);
         QVERIFY(MessageBox::recorded().first().contains(QLatin1String("/nowhere/vantorel.ini")));
-        QVERIFY(f.ctx().login->isVisible());
+        QVERIFY(f.loginWindow()->isVisible());
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
-        QVERIFY(f.ctx().main->isVisible());
+        QVERIFY(f.mainWindow()->isVisible());
     }
 
     void showButtonsToggleMasking()

@@ -1,4 +1,4 @@
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 #include "app/PasswordHash.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"

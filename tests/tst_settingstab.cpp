@@ -62,8 +62,8 @@ private slots:
     void formHoldsEveryControlAtItsDefault()
     {
         AppFixture f;
-        TForm1& w = *f.ctx().main;
-        const UnitSettings s = w.readSettingsTab();
+        MainWindow& w = *f.mainWindow();
+        const UnitSettings s = w.settingsForm().readSettingsTab();
         QVERIFY(s == UnitSettings{});
         UnitSettings copy = s;
         Limits::applyOutputConflict(copy);
@@ -84,10 +84,10 @@ private slots:
             QVERIFY(!f.main<QLineEdit>(e)->isEnabled());
         QVERIFY(f.main<QLineEdit>("EditCO2proc")->isEnabled());
         // Loading a record does the same.
-        UnitSettings s = f.ctx().main->readSettingsTab();
+        UnitSettings s = f.mainWindow()->settingsForm().readSettingsTab();
         s.co2 = false;
         s.gwc = true;
-        f.ctx().main->loadSettingsTab(s);
+        f.mainWindow()->settingsForm().loadSettingsTab(s);
         QVERIFY(!f.main<QLineEdit>("EditCO2Wywiew")->isEnabled());
         QVERIFY(f.main<QLineEdit>("EditGwcStop")->isEnabled());
     }
@@ -108,7 +108,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         AppFixture f;
-        auto* e = f.ctx().main->findChild<QLineEdit*>(edit);
+        auto* e = f.mainWindow()->findChild<QLineEdit*>(edit);
         e->clear();
         QTest::keyClicks(e, typed);
         QTest::keyClick(e, Qt::Key_Return);
@@ -122,7 +122,7 @@ private slots:
         {
             AppFixture f;
             QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
-            QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
+            QSignalSpy storing(&f.services().saver(), &ParameterSaver::storing);
             f.main<QLineEdit>("EditMode1Naw")->setText(QStringLiteral("55"));
             f.main<QCheckBox>("CheckBoxPon")->setChecked(true);
             f.main<QComboBox>("ComboBoxH1ON")->setCurrentIndex(22); // 22-02: crosses midnight
@@ -134,7 +134,7 @@ private slots:
             QVERIFY(!f.main<QCheckBox>("CheckBoxPon")->isChecked());
             QCOMPARE(f.text("Info_Label"), QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."));
             QVERIFY(!f.main<QWidget>("GroupBox1")->isEnabled());
-            QVERIFY(f.ctx().dm->Timer1().isEnabled());
+            QVERIFY(f.services().poll().isEnabled());
             // The language switched during the save: the result shows in the new one.
             f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
             QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Done."), 12000);
@@ -169,10 +169,10 @@ private slots:
         QCOMPARE(f.text("Info_Label"), status);
         QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
         QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
-        QVERIFY(f.ctx().dm->Timer1().isEnabled() || f.ctx().dm->Timer1().isPolling());
+        QVERIFY(f.services().poll().isEnabled() || f.services().poll().isPolling());
         QTest::qWait(800);
         QCOMPARE(o.column("Write_Param"), QString());
-        QCOMPARE(f.ctx().dm->saver().savesInFlight(), 0);
+        QCOMPARE(f.services().saver().savesInFlight(), 0);
     }
 
     void modeListSavesWhenClosed()
@@ -180,11 +180,11 @@ private slots:
         Online o;
         AppFixture f;
         QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
-        QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
-        auto* mode = f.ctx().main->findChild<PopupComboBox*>(QStringLiteral("ComboRekuMode"));
+        QSignalSpy storing(&f.services().saver(), &ParameterSaver::storing);
+        auto* mode = f.mainWindow()->findChild<PopupComboBox*>(QStringLiteral("ComboRekuMode"));
         QTRY_COMPARE(mode->currentIndex(), 4); // the unit reports "1 Osoba"
         mode->showPopup();
-        QVERIFY(!f.ctx().dm->Timer1().isEnabled());
+        QVERIFY(!f.services().poll().isEnabled());
         mode->hidePopup(); // closed without choosing: still one save
         QTRY_COMPARE(storing.count(), 1);
         QCOMPARE(storing.at(0).at(1).toString().left(2), QStringLiteral("5_"));
@@ -206,14 +206,14 @@ private slots:
         Online o;
         AppFixture f;
         QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
-        QSignalSpy storing(&f.ctx().dm->saver(), &ParameterSaver::storing);
+        QSignalSpy storing(&f.services().saver(), &ParameterSaver::storing);
         auto* bypass = f.main<QCheckBox>("SwitchBypass");
         auto* autoBypass = f.main<QCheckBox>("CheckBoxAutoBypass");
 
         // A report that ticks the automatic bypass sends nothing and leaves the switch as it was.
         QString record = o.db.value(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}}).toString();
         record[60] = u'1';
-        f.ctx().main->showPollResult(PollResult{record, std::nullopt});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt});
         QVERIFY(autoBypass->isChecked());
         QVERIFY(bypass->isEnabled());
         QTest::qWait(700);
@@ -227,7 +227,7 @@ private slots:
             QCOMPARE(r.mid(2, 4), QStringLiteral("1_0_"));
         }
         QVERIFY(!autoBypass->isChecked());
-        QVERIFY(!f.ctx().session.toJa);
+        QVERIFY(!f.mainWindow()->settingsTab().isUserChangeMarked());
 
         // Ticking the automatic bypass by hand disables the switch and sends token 3 "1_".
         QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);

@@ -10,7 +10,7 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &PollCycle::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, &PollCycle::pollIfLoggedIn);
 }
 
 void PollCycle::setEnabled(bool enabled)
@@ -22,7 +22,7 @@ void PollCycle::setEnabled(bool enabled)
         m_timer.start();
 }
 
-void PollCycle::Timer1Timer()
+void PollCycle::pollIfLoggedIn()
 {
     if (!m_session.isLoginOk) {
         setEnabled(false);

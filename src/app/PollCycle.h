@@ -46,7 +46,8 @@ signals:
     void pollFinished();
 
 private:
-    void Timer1Timer();
+    // (Timer1Timer) A tick of the timer: polls, or stops the timer when nobody is logged in.
+    void pollIfLoggedIn();
 
     DatabaseLink& m_db;
     const SessionState& m_session;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QString>
 
 // State shared by the windows while the program runs.
@@ -14,7 +16,5 @@ struct SessionState
     int firmwareData1Ver = 0;      // unit firmware, major * 100 + minor
     QString wifiFirmwareVersion = QStringLiteral("0.0.0");
     bool wifiConnected = false;
-    qint32 eid = 0;                // the unit's identifier, as read by the registration window
-    bool toJa = false;
-    bool firstStyleChanged = false;
+    Language language = Language::Polish; // as chosen on the main window's settings tab
 };

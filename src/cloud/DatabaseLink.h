@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DeploymentConfig.h"
-#include "app/SerialWorker.h"
+#include "base/DeploymentConfig.h"
+#include "base/SerialWorker.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DeploymentConfig.h"
-#include "app/Messages.h"
-#include "app/SerialWorker.h"
+#include "base/DeploymentConfig.h"
+#include "base/Bilingual.h"
+#include "base/SerialWorker.h"
 #include "device/DeviceClient.h"
 
 #include <QObject>

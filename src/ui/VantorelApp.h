@@ -1,52 +1,25 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/DeploymentConfig.h"
 #include "app/SessionState.h"
-#include "app/Messages.h"
 #include "app/Styles.h"
-
-#include <QCoreApplication>
+#include "base/Clock.h"
+#include "base/DeploymentConfig.h"
+#include "ui/WindowStyle.h"
 
 #include <functional>
-
 #include <memory>
 
+class LoginWindow;
+class MainWindow;
+class NetworksWindow;
+class RegistrationWindow;
 class SecretStore;
+class SessionServices;
 class Settings;
-class TDM;
-class TForm1;
-class TFormLogin;
-class TFormNetworks;
-class TFormRegistering;
-class TFormUpdate;
+class UpdateWindow;
 
-// What the windows share: configuration, stores, session state and each other.
-struct AppContext
-{
-    DeploymentConfig config;
-    Settings* settings = nullptr;
-    SecretStore* secrets = nullptr;
-    const Clock* clock = &Clock::system();
-    SessionState session;
-
-    TFormLogin* login = nullptr;
-    TForm1* main = nullptr;
-    TFormRegistering* registering = nullptr;
-    TDM* dm = nullptr;
-    TFormNetworks* networks = nullptr;
-    TFormUpdate* update = nullptr;
-    bool mainShown = false; // from now on the main window's close ends the program
-    QString stylesDir = Styles::defaultFolder();
-    // Ends the program at once after the style-change notice; tests replace it.
-    std::function<void()> exitProcess = [] { QCoreApplication::exit(0); };
-
-    Language language() const;
-    // Loads the saved style into a window's look; a missing or unreadable file is said.
-    void applyStyle(QWidget* window, const QString& name) const;
-};
-
-// Creates the windows and the data module in their fixed order and owns them.
+// The program: creates the session's services and the windows, and wires the windows to each
+// other, so that no window needs to know another.
 class VantorelApp
 {
 public:
@@ -54,16 +27,34 @@ public:
                 const Clock& clock = Clock::system(), const QString& stylesDir = Styles::defaultFolder());
     ~VantorelApp();
 
-    AppContext& context() { return m_ctx; }
     // Shows the login window, and the configuration problem if there is one.
     void start();
 
+    // What ends the program at once after the style-change notice; tests replace it.
+    void setExitProcess(std::function<void()> exit) { m_exitProcess = std::move(exit); }
+
+    SessionState& session() { return m_session; }
+    SessionServices& services() { return *m_services; }
+    const WindowStyle& windowStyle() const { return m_style; }
+    LoginWindow& loginWindow() { return *m_login; }
+    MainWindow& mainWindow() { return *m_main; }
+    RegistrationWindow& registrationWindow() { return *m_registration; }
+    NetworksWindow& networksWindow() { return *m_networks; }
+    UpdateWindow& updateWindow() { return *m_update; }
+
 private:
-    AppContext m_ctx;
-    std::unique_ptr<TFormLogin> m_login;
-    std::unique_ptr<TForm1> m_main;
-    std::unique_ptr<TFormRegistering> m_registering;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<TFormNetworks> m_networks;
-    std::unique_ptr<TFormUpdate> m_update;
+    void connectWindows();
+
+    DeploymentConfig m_config;
+    SessionState m_session;
+    WindowStyle m_style;
+    std::function<void()> m_exitProcess;
+    bool m_mainShown = false; // from then on the main window's close ends the program
+    // Windows after the services: they are destroyed first, while the services they post to exist.
+    std::unique_ptr<SessionServices> m_services;
+    std::unique_ptr<LoginWindow> m_login;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<RegistrationWindow> m_registration;
+    std::unique_ptr<NetworksWindow> m_networks;
+    std::unique_ptr<UpdateWindow> m_update;
 };

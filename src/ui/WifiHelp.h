@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Messages.h"
+#include "base/Bilingual.h"
 
 class QWidget;
 

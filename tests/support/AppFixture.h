@@ -1,13 +1,18 @@
 #pragma once
 
-#include "app/Clock.h"
 #include "app/SecretStore.h"
+#include "app/SessionServices.h"
 #include "app/Settings.h"
-#include "support/TestDb.h"
+#include "base/Clock.h"
 #include "cloud/DatabaseLink.h"
-#include "ui/TDM.h"
-#include "ui/TForm1.h"
-#include "ui/TFormLogin.h"
+#include "support/TestDb.h"
+#include "ui/LiveView.h"
+#include "ui/LoginWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/NetworksWindow.h"
+#include "ui/RegistrationWindow.h"
+#include "ui/SettingsForm.h"
+#include "ui/SettingsTab.h"
 #include "ui/VantorelApp.h"
 
 #include <QLabel>
@@ -31,14 +36,19 @@ struct AppFixture
         : settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
     {
         app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock, stylesDir);
-        ctx().exitProcess = [this] { ++exits; };
+        app->setExitProcess([this] { ++exits; });
         app->start();
     }
-    AppContext& ctx() { return app->context(); }
+    LoginWindow* loginWindow() { return &app->loginWindow(); }
+    MainWindow* mainWindow() { return &app->mainWindow(); }
+    RegistrationWindow* registrationWindow() { return &app->registrationWindow(); }
+    NetworksWindow* networksWindow() { return &app->networksWindow(); }
+    SessionServices& services() { return app->services(); }
+    SessionState& session() { return app->session(); }
     template <typename T>
-    T* login(const char* name) { return ctx().login->findChild<T*>(QString::fromLatin1(name)); }
+    T* login(const char* name) { return loginWindow()->findChild<T*>(QString::fromLatin1(name)); }
     template <typename T>
-    T* main(const char* name) { return ctx().main->findChild<T*>(QString::fromLatin1(name)); }
+    T* main(const char* name) { return mainWindow()->findChild<T*>(QString::fromLatin1(name)); }
     QString text(const char* name) { return main<QLabel>(name)->text(); }
 
     void logIn(const QString& user, const QString& password)
@@ -51,7 +61,7 @@ struct AppFixture
     bool logInAndWait(const QString& user, const QString& password)
     {
         logIn(user, password);
-        return QTest::qWaitFor([&] { return ctx().main->isVisible() && ctx().dm->db().pending() == 0; }, 15000);
+        return QTest::qWaitFor([&] { return mainWindow()->isVisible() && services().database().pending() == 0; }, 15000);
     }
 
     QTemporaryDir dir;

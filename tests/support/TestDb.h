@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "UnitModel.h"
 
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 
 #include <QObject>
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 #include "DeviceServer.h"
 #include "UnitSim.h"
 
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

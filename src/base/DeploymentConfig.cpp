@@ -1,4 +1,4 @@
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/SerialWorker.h"
+#include "base/SerialWorker.h"
 
 SerialWorker::SerialWorker(const QString& threadName, QObject* parent) : QObject(parent)
 {

@@ -1,4 +1,4 @@
-#include "app/DeploymentConfig.h"
+#include "base/DeploymentConfig.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
 #include "ui/VantorelApp.h"

@@ -1,12 +1,9 @@
-#include "ui/TFormNetworks.h"
-#include "ui_TFormNetworks.h"
+#include "ui/NetworksWindow.h"
+#include "ui_NetworksWindow.h"
 
+#include "app/SessionState.h"
 #include "device/DeviceLink.h"
 #include "device/Exchanges.h"
-#include "ui/TDM.h"
-#include "ui/TForm1.h"
-#include "ui/TFormLogin.h"
-#include "ui/VantorelApp.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
@@ -25,8 +22,8 @@ void setCell(QTableWidget* grid, int row, const QString& text)
 
 } // namespace
 
-TFormNetworks::TFormNetworks(AppContext& app, QWidget* parent)
-    : QWidget(parent), m_app(app), m_ui(std::make_unique<Ui::TFormNetworks>())
+NetworksWindow::NetworksWindow(SessionState& session, DeviceLink& device, const WindowStyle& style, QWidget* parent)
+    : QWidget(parent), m_session(session), m_device(device), m_style(style), m_ui(std::make_unique<Ui::NetworksWindow>())
 {
     m_ui->setupUi(this);
     const int widths[] = {279, 89, 47};
@@ -38,40 +35,39 @@ TFormNetworks::TFormNetworks(AppContext& app, QWidget* parent)
         grids[i]->horizontalHeader()->hide();
         grids[i]->verticalHeader()->hide();
     }
-    connect(m_ui->ButtonScan, &QPushButton::clicked, this, &TFormNetworks::ButtonScanClick);
-    connect(m_ui->ButtonConnect, &QPushButton::clicked, this, &TFormNetworks::ButtonConnectClick);
+    connect(m_ui->ButtonScan, &QPushButton::clicked, this, &NetworksWindow::scanNetworks);
+    connect(m_ui->ButtonConnect, &QPushButton::clicked, this, &NetworksWindow::chooseNetwork);
     connect(m_ui->ButtonCancel, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_ui->StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0)
             return;
-        StringGrid1SelectCell(row);
+        selectRow(row);
         m_ui->ButtonConnect->setEnabled(true);
     });
 }
 
-TFormNetworks::~TFormNetworks() = default;
+NetworksWindow::~NetworksWindow() = default;
 
-void TFormNetworks::showEvent(QShowEvent* event)
+void NetworksWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        m_app.applyStyle(this, m_app.login->styleName());
+        m_style.applyTo(this);
 }
 
-void TFormNetworks::ButtonScanClick()
+void NetworksWindow::scanNetworks()
 {
-    const Language lang = m_app.language();
     m_ui->StringGrid1->setCurrentCell(-1, -1);
     m_ui->LabelNet->setText(Bilingual{QStringLiteral("Wyszukiwanie Sieci.. Prosze Czekac ....."),
                                       QStringLiteral("Searching For Networks..  Please Wait ....")}
-                                .in(lang));
+                                .in(m_session.language));
     m_ui->ButtonConnect->setEnabled(false);
     m_ui->ButtonScan->setEnabled(false);
-    m_app.dm->Host_TCPClient().post(
+    m_device.post(
         this, [](DeviceClient& c, const DeviceStatus& status) { return Exchanges::scanNetworks(c, status); },
         [this](Exchanges::Scan scan) {
-            const Language lang = m_app.language();
-            m_app.session.wifiConnected = scan.connected;
+            const Language lang = m_session.language;
+            m_session.wifiConnected = scan.connected;
             m_ui->ButtonScan->setEnabled(true);
             if (!scan.headerArrived) {
                 m_ui->LabelNet->setText(Bilingual{QStringLiteral("Brak Danych.. Prosze sprawdzic polaczenie."),
@@ -95,16 +91,16 @@ void TFormNetworks::ButtonScanClick()
         });
 }
 
-void TFormNetworks::StringGrid1SelectCell(int row)
+void NetworksWindow::selectRow(int row)
 {
-    m_selectedCell = row;
+    m_selectedRow = row;
     if (auto* item = m_ui->StringGrid1->item(row, 0))
         m_ui->LabelNet->setText(item->text());
 }
 
-void TFormNetworks::ButtonConnectClick()
+void NetworksWindow::chooseNetwork()
 {
-    const auto* security = m_ui->StringGrid2->item(m_selectedCell, 0);
-    m_app.main->setWifiNetwork(m_ui->LabelNet->text(), security && security->text() == QLatin1String("OPEN"));
+    const auto* security = m_ui->StringGrid2->item(m_selectedRow, 0);
+    emit networkChosen(m_ui->LabelNet->text(), security && security->text() == QLatin1String("OPEN"));
     hide();
 }

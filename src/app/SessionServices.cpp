@@ -1,0 +1,46 @@
+#include "app/SessionServices.h"
+
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
+#include "device/DeviceLink.h"
+#include "device/WifiSsid.h"
+#include "unit/ParameterSaver.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+SessionServices::SessionServices(const DeploymentConfig& config, SessionState& session, QObject* parent)
+    : QObject(parent), m_config(config), m_session(session), m_db(std::make_unique<DatabaseLink>(config.database)),
+      m_device(std::make_unique<DeviceLink>(config.device)), m_poll(std::make_unique<PollCycle>(*m_db, session)),
+      m_saver(std::make_unique<ParameterSaver>(*m_db))
+{
+}
+
+SessionServices::~SessionServices()
+{
+    // The poll and the saver post to the link: they go before it.
+    m_saver.reset();
+    m_poll.reset();
+}
+
+void SessionServices::currentSsid(QObject* context, std::function<void(const QString&)> done)
+{
+    const WifiSsid::Source source{m_config.wifi.ssid, m_config.wifi.ssidFile};
+    auto* watcher = new QFutureWatcher<QString>(context);
+    connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, done = std::move(done)] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([source] { return WifiSsid::GetCurrentWiFiSSID(source); }));
+}
+
+void SessionServices::reconnectUnlessOnConfigNetwork(QObject* context)
+{
+    currentSsid(context, [this](const QString& ssid) {
+        if (ssid == WifiSsid::configNetwork)
+            return;
+        m_session.serverNrFromRegistry = 0;
+        m_db->reconfigure(m_config.database);
+    });
+}

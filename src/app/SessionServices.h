@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/DeploymentConfig.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class DatabaseLink;
+class DeviceLink;
+class ParameterSaver;
+class PollCycle;
+struct SessionState;
+
+// The services of one running program that the windows share: the database link with the poll
+// and the saver that use it, the device link, and the query of the host's Wi-Fi network.
+class SessionServices : public QObject
+{
+    Q_OBJECT
+public:
+    SessionServices(const DeploymentConfig& config, SessionState& session, QObject* parent = nullptr);
+    ~SessionServices() override;
+
+    DatabaseLink& database() { return *m_db; }
+    DeviceLink& device() { return *m_device; }
+    PollCycle& poll() { return *m_poll; }
+    ParameterSaver& saver() { return *m_saver; }
+
+    // The host's current Wi-Fi network, asked off the GUI thread; done(ssid) runs on it, unless
+    // `context` is gone by then.
+    void currentSsid(QObject* context, std::function<void(const QString&)> done);
+
+    // (check_server_nr) The configuration network has no way to the cloud: unless the host is on
+    // it, (re)opens the database connection with the configured endpoint.
+    void reconnectUnlessOnConfigNetwork(QObject* context);
+
+private:
+    DeploymentConfig m_config;
+    SessionState& m_session;
+    std::unique_ptr<DatabaseLink> m_db;
+    std::unique_ptr<DeviceLink> m_device;
+    std::unique_ptr<PollCycle> m_poll;
+    std::unique_ptr<ParameterSaver> m_saver;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/WindowStyle.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui { class LoginWindow; }
+class DatabaseLink;
+class SecretStore;
+class Settings;
+struct SessionState;
+
+// The account login window, the first window of the program.
+class LoginWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    LoginWindow(Settings& settings, SecretStore& secrets, SessionState& session, DatabaseLink& db,
+                const WindowStyle& style, QWidget* parent = nullptr);
+    ~LoginWindow() override;
+
+    QString loginText() const;
+    bool isAttempting() const { return m_attempting; }
+
+signals:
+    void opened();                 // shown by the program, its fields filled from the settings
+    void loggedIn();               // the account's password matched; the session is open
+    void continuedWithoutLogin();  // the user chose to go on without an account
+    void registrationRequested();
+    void closed();
+    void attemptFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fillFromSettings(); // FormShow
+    void logIn();
+    void continueWithoutLogin();
+    void togglePasswordVisibility();
+    void openRegistration();
+
+    Settings& m_settings;
+    SecretStore& m_secrets;
+    SessionState& m_session;
+    DatabaseLink& m_db;
+    const WindowStyle& m_style;
+    std::unique_ptr<Ui::LoginWindow> m_ui;
+    bool m_attempting = false;
+};

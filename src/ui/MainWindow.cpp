@@ -1,0 +1,129 @@
+#include "ui/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/PollCycle.h"
+#include "app/SessionServices.h"
+#include "app/SessionState.h"
+#include "app/Settings.h"
+#include "device/DeviceLink.h"
+#include "ui/LiveView.h"
+#include "ui/ModeAndOutputs.h"
+#include "ui/SettingsForm.h"
+#include "ui/SettingsTab.h"
+#include "ui/StylePicker.h"
+#include "ui/WifiSection.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSignalBlocker>
+
+MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
+                       const Clock& clock, const WindowStyle& style, QWidget* parent)
+    : QWidget(parent), m_services(services), m_settings(settings), m_session(session),
+      m_ui(std::make_unique<Ui::MainWindow>())
+{
+    m_ui->setupUi(this);
+    m_session.language = languageFromIndex(m_ui->ComboBoxLanguage->currentIndex());
+    connect(m_ui->ComboBoxLanguage, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_session.language = languageFromIndex(index); });
+
+    m_ui->Buttonwifitype->hide();
+    m_ui->Label90->hide();
+    m_ui->EditBacklight->hide();
+    m_ui->ComboLang->hide();
+    m_session.wifiFirmwareVersion = QStringLiteral("0.0.0");
+    m_session.firmwareData1Ver = 0;
+    m_ui->LabelSoftware->setText(QStringLiteral("Software ver: ") + SessionState::softwareVersion);
+    m_ui->LabelFirmware->setText(QStringLiteral("Firmware ver: 0.00"));
+
+    m_stylePicker = std::make_unique<StylePicker>(*m_ui, *this, session, style);
+    m_liveView = std::make_unique<LiveView>(*m_ui, session, clock);
+    m_wifiSection = std::make_unique<WifiSection>(*m_ui, settings, secrets, session, services);
+    m_settingsForm = std::make_unique<SettingsForm>(*m_ui, *this, session);
+    m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, session, services.database(), services.saver(),
+                                                  services.poll());
+    m_modeAndOutputs = std::make_unique<ModeAndOutputs>(*m_ui, *m_settingsTab, services.poll());
+    connect(m_stylePicker.get(), &StylePicker::storeRequested, this, &MainWindow::storeUserSettings);
+    connect(m_stylePicker.get(), &StylePicker::exitRequested, this, &MainWindow::exitRequested);
+    connect(m_wifiSection.get(), &WifiSection::storeRequested, this, &MainWindow::storeUserSettings);
+
+    connect(m_ui->TabControl1, &QTabWidget::currentChanged, this, [this] { m_services.poll().setEnabled(true); });
+    connect(m_ui->Button1, &QPushButton::clicked, this, &MainWindow::networksRequested);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &MainWindow::updateRequested);
+    connect(m_ui->RadioServer1, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        storeUserSettings();
+        m_services.reconnectUnlessOnConfigNetwork(this);
+    });
+    connect(&services.poll(), &PollCycle::polled, m_liveView.get(), &LiveView::showPollResult);
+    // What the device link says goes to the status line, in the language of the moment.
+    connect(&services.device(), &DeviceLink::status, this,
+            [this](const QString& pl, const QString& en) { setStatus(Bilingual{pl, en}.in(m_session.language)); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setStatus(const QString& text)
+{
+    m_ui->Info_Label->setText(text);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        openSession();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    m_services.poll().setEnabled(false);
+    QWidget::closeEvent(event);
+    QApplication::quit();
+}
+
+void MainWindow::openSession()
+{
+    setWindowTitle(QStringLiteral("Vantorel 2025 rev.") + SessionState::softwareVersion);
+    m_wifiSection->loadStored();
+    m_ui->ComboLang->setCurrentIndex(m_settings.number(Settings::Key::Language));
+    m_session.serverNrFromRegistry = m_settings.number(Settings::Key::ServerNr);
+    (m_session.serverNrFromRegistry != 0 ? m_ui->RadioServer2 : m_ui->RadioServer1)->setChecked(true);
+    m_stylePicker->selectSavedStyle();
+
+    m_ui->TabControl1->setCurrentWidget(m_ui->TabItem1);
+    m_services.reconnectUnlessOnConfigNetwork(this);
+
+    PollCycle& poll = m_services.poll();
+    if (m_session.isLoginOk) {
+        m_settingsTab->loadReportedSettings();
+        poll.pollNow();
+        setStatus(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
+        poll.setEnabled(true);
+    } else {
+        poll.setEnabled(false);
+    }
+    m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked());
+    emit opened();
+}
+
+void MainWindow::storeUserSettings()
+{
+    m_wifiSection->store();
+    m_settings.set(Settings::Key::Language, m_ui->ComboLang->currentIndex());
+    m_session.serverNrFromRegistry = m_ui->RadioServer1->isChecked() ? 0 : 1;
+    m_settings.set(Settings::Key::ServerNr, m_session.serverNrFromRegistry);
+    m_settings.set(Settings::Key::EStyle, m_ui->ComboStyles->currentIndex());
+    m_settings.set(Settings::Key::EStyleName, m_ui->ComboStyles->currentText());
+    m_settings.store().sync();
+}
+
+void MainWindow::showStoredServerProfile()
+{
+    m_session.serverNrFromRegistry = m_settings.number(Settings::Key::ServerNr);
+    for (QRadioButton* radio : {m_ui->RadioServer1, m_ui->RadioServer2}) {
+        const QSignalBlocker block(radio);
+        radio->setChecked((m_session.serverNrFromRegistry != 0) == (radio == m_ui->RadioServer2));
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui { class MainWindow; }
+class Clock;
+class LiveView;
+class ModeAndOutputs;
+class SecretStore;
+class SessionServices;
+class Settings;
+class SettingsForm;
+class SettingsTab;
+class StylePicker;
+class WifiSection;
+struct SessionState;
+struct WindowStyle;
+
+// Main window: the live state of the unit and its settings. It assembles the parts that own
+// each area (live view, settings form and its sending, mode and switches, Wi-Fi section, style
+// list) and keeps what belongs to the window as a whole: opening the session when shown, the
+// status line, the user's stored settings and the end of the program.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
+               const Clock& clock, const WindowStyle& style, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setStatus(const QString& text); // Info_Label
+
+    LiveView& liveView() { return *m_liveView; }
+    SettingsForm& settingsForm() { return *m_settingsForm; }
+    SettingsTab& settingsTab() { return *m_settingsTab; }
+    WifiSection& wifiSection() { return *m_wifiSection; }
+
+    // (WriteRegisters) Stores the Wi-Fi fields, the hidden language, the server profile and the style.
+    void storeUserSettings();
+    // Shows the stored server profile without storing anything back.
+    void showStoredServerProfile();
+
+signals:
+    void opened();
+    void networksRequested();
+    void updateRequested();
+    void exitRequested(); // after a style change: the program ends
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void openSession(); // FormShow
+
+    SessionServices& m_services;
+    Settings& m_settings;
+    SessionState& m_session;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    std::unique_ptr<StylePicker> m_stylePicker;
+    std::unique_ptr<LiveView> m_liveView;
+    std::unique_ptr<WifiSection> m_wifiSection;
+    std::unique_ptr<SettingsForm> m_settingsForm;
+    std::unique_ptr<SettingsTab> m_settingsTab;
+    std::unique_ptr<ModeAndOutputs> m_modeAndOutputs;
+};

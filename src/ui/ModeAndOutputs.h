@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace Ui { class MainWindow; }
+class PollCycle;
+class SettingsTab;
+
+// The mode list and the switches of the first tab (bypass, automatic bypass, relays, SSRs): a
+// change the user makes there is sent at once; one the poll makes is only shown.
+class ModeAndOutputs : public QObject
+{
+    Q_OBJECT
+public:
+    ModeAndOutputs(Ui::MainWindow& ui, SettingsTab& settings, PollCycle& poll, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pauseForModeList();   // ComboRekuModePopup
+    void sendChosenMode();     // ComboRekuModeClosePopup
+    void showModeName();       // ComboRekuModeChange
+    void sendUserChange(const std::function<void()>& before);
+    void bypassSwitched();     // SwitchBypassSwitch
+    void outputSwitched();
+    void autoBypassSwitched(); // CheckBoxAutoBypassChange
+
+    Ui::MainWindow& m_ui;
+    SettingsTab& m_settings;
+    PollCycle& m_poll;
+    bool m_modePopupOpen = false;
+    bool m_modeSaveQueued = false;
+};

@@ -1,0 +1,110 @@
+#include "ui/SettingsForm.h"
+#include "ui_MainWindow.h"
+
+#include "app/SessionState.h"
+#include "unit/Limits.h"
+#include "unit/ParamRecord.h"
+
+using namespace UnitSettingsFields;
+
+SettingsForm::SettingsForm(Ui::MainWindow& ui, QWidget& window, const SessionState& session, QObject* parent)
+    : QObject(parent), m_ui(ui), m_window(window), m_session(session)
+{
+    // Each numeric edit keeps its range when it loses the focus.
+    for (QLineEdit* e : m_ui.TabItem2->findChildren<QLineEdit*>()) {
+        if (const auto range = Limits::rangeFor(e->objectName()))
+            connect(e, &QLineEdit::editingFinished, this, [e, r = *range] { e->setText(Limits::checked(e->text(), r)); });
+    }
+    for (const Dependents& d : dependents())
+        connect(control<QCheckBox>(d.checkBox), &QCheckBox::toggled, this, &SettingsForm::updateDependents);
+    updateDependents();
+}
+
+template <typename T>
+T* SettingsForm::control(const QString& name) const
+{
+    T* w = m_window.findChild<T*>(name);
+    Q_ASSERT_X(w, "SettingsForm::control", qPrintable(name));
+    return w;
+}
+
+QString SettingsForm::caption(const QString& objectName)
+{
+    for (const Text& t : texts())
+        if (objectName == QLatin1String(t.object))
+            return QString::fromUtf8(t.caption);
+    return objectName;
+}
+
+void SettingsForm::updateDependents()
+{
+    for (const Dependents& d : dependents()) {
+        const bool on = control<QCheckBox>(d.checkBox)->isChecked();
+        for (const QString& edit : d.edits)
+            control<QLineEdit>(edit)->setEnabled(on);
+    }
+}
+
+void SettingsForm::loadSettingsTab(const UnitSettings& s)
+{
+    for (const Text& t : texts())
+        control<QLineEdit>(t.object)->setText(s.*t.member);
+    for (int m = 0; m < 8; ++m) {
+        control<QLineEdit>(fanObject(m, true))->setText(s.fanSupply[static_cast<size_t>(m)]);
+        control<QLineEdit>(fanObject(m, false))->setText(s.fanExtract[static_cast<size_t>(m)]);
+    }
+    for (const Flag& f : settingsFlags())
+        control<QAbstractButton>(f.object)->setChecked(s.*f.member);
+    if (!s.radioServer1)
+        m_ui.RadioServer2->setChecked(true);
+    for (const Index& i : settingsIndexes())
+        control<QComboBox>(i.object)->setCurrentIndex(s.*i.member);
+    for (int r = 0; r < 8; ++r) {
+        const ScheduleRow& row = s.schedule[static_cast<size_t>(r)];
+        control<QCheckBox>(scheduleCheckBox(r))->setChecked(row.active);
+        control<QComboBox>(scheduleCombo(r, "ON"))->setCurrentIndex(row.onHour);
+        control<QComboBox>(scheduleCombo(r, "OFF"))->setCurrentIndex(row.offHour);
+        control<QComboBox>(scheduleCombo(r, "MODE"))->setCurrentIndex(row.mode);
+        control<QComboBox>(scheduleCombo(r, "REL"))->setCurrentIndex(row.output);
+    }
+    m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(s.summerTemp, m_session.language == Language::English));
+    updateDependents();
+}
+
+UnitSettings SettingsForm::readSettingsTab() const
+{
+    UnitSettings s;
+    s.modeIndex = m_ui.ComboRekuMode->currentIndex();
+    s.bypass = m_ui.SwitchBypass->isChecked();
+    s.autoBypass = m_ui.CheckBoxAutoBypass->isChecked();
+    s.ozone = m_ui.SwitchOZON->isChecked();
+    s.relay1 = m_ui.SwitchREL1->isChecked();
+    s.relay2 = m_ui.SwitchREL2->isChecked();
+    s.ssr1 = m_ui.SwitchSSR1->isChecked();
+    s.ssr2 = m_ui.SwitchSSR2->isChecked();
+    for (const Text& t : texts())
+        s.*t.member = control<QLineEdit>(t.object)->text();
+    for (int m = 0; m < 8; ++m) {
+        s.fanSupply[static_cast<size_t>(m)] = control<QLineEdit>(fanObject(m, true))->text();
+        s.fanExtract[static_cast<size_t>(m)] = control<QLineEdit>(fanObject(m, false))->text();
+    }
+    for (const Flag& f : settingsFlags())
+        s.*f.member = control<QAbstractButton>(f.object)->isChecked();
+    for (const Index& i : settingsIndexes())
+        s.*i.member = control<QComboBox>(i.object)->currentIndex();
+    for (int r = 0; r < 8; ++r) {
+        ScheduleRow& row = s.schedule[static_cast<size_t>(r)];
+        row.active = control<QCheckBox>(scheduleCheckBox(r))->isChecked();
+        row.onHour = control<QComboBox>(scheduleCombo(r, "ON"))->currentIndex();
+        row.offHour = control<QComboBox>(scheduleCombo(r, "OFF"))->currentIndex();
+        row.mode = control<QComboBox>(scheduleCombo(r, "MODE"))->currentIndex();
+        row.output = control<QComboBox>(scheduleCombo(r, "REL"))->currentIndex();
+    }
+    return s;
+}
+
+void SettingsForm::showScheduleActive(const UnitSettings& s)
+{
+    for (int r = 0; r < 8; ++r)
+        control<QCheckBox>(scheduleCheckBox(r))->setChecked(s.schedule[static_cast<size_t>(r)].active);
+}

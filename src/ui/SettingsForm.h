@@ -1,0 +1,38 @@
+#pragma once
+
+#include "unit/UnitSettings.h"
+
+#include <QObject>
+
+namespace Ui { class MainWindow; }
+class QWidget;
+struct SessionState;
+
+// The controls that hold the unit's settings, bound to the plain settings structure: each
+// numeric edit keeps its range, each check box enables its edits. The settings tab holds most
+// of them; the mode list and the switches of the first tab belong to it as well.
+class SettingsForm : public QObject
+{
+    Q_OBJECT
+public:
+    SettingsForm(Ui::MainWindow& ui, QWidget& window, const SessionState& session, QObject* parent = nullptr);
+
+    void loadSettingsTab(const UnitSettings& s);
+    UnitSettings readSettingsTab() const;
+    // Ticks each schedule row as the schedule check left it.
+    void showScheduleActive(const UnitSettings& s);
+
+    // The caption of an edit for messages ("Temp. Nagrzewnicy"), else its object name.
+    static QString caption(const QString& objectName);
+
+private:
+    void updateDependents();
+    template <typename T>
+    T* control(const QString& name) const;
+    template <typename T>
+    T* control(const char* name) const { return control<T>(QString::fromLatin1(name)); }
+
+    Ui::MainWindow& m_ui;
+    QWidget& m_window;
+    const SessionState& m_session;
+};

@@ -1,0 +1,135 @@
+#include "ui/SettingsTab.h"
+#include "ui_MainWindow.h"
+
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
+#include "ui/MessageBox.h"
+#include "ui/SettingsForm.h"
+#include "unit/Limits.h"
+#include "unit/ParamRecord.h"
+#include "unit/ParameterSaver.h"
+#include "unit/Schedule.h"
+
+namespace {
+
+const Bilingual savingText{QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."),
+                           QStringLiteral("Please Wait Saving Parameters....")};
+const Bilingual doneText{QStringLiteral("Wykonano."), QStringLiteral("Done.")};
+const Bilingual failedText{QStringLiteral("Błąd podczas wysyłania."), QStringLiteral("Error during send.")};
+
+} // namespace
+
+SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, const SessionState& session, DatabaseLink& db,
+                         ParameterSaver& saver, PollCycle& poll, QObject* parent)
+    : QObject(parent), m_ui(ui), m_form(form), m_session(session), m_db(db), m_saver(saver), m_poll(poll)
+{
+    connect(m_ui.Button3, &QPushButton::clicked, this, &SettingsTab::resetFilter);
+    connect(m_ui.Button4, &QPushButton::clicked, this, &SettingsTab::saveSettings);
+    connect(&m_saver, &ParameterSaver::storing, this, &SettingsTab::showSaveStarted);
+    connect(&m_saver, &ParameterSaver::saveFinished, this, [this](int, SaveOutcome outcome) { showSaveFinished(outcome); });
+    connect(&m_saver, &ParameterSaver::filterResetFinished, this, &SettingsTab::showFilterResetFinished);
+}
+
+void SettingsTab::loadReportedSettings()
+{
+    const QString login = m_session.login;
+    m_db.post(
+        this,
+        [login](DbSession& db) {
+            auto q = db.exec(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :login"),
+                             {{QStringLiteral(":login"), login}});
+            return q && q->next() ? q->value(0).toString() : QString();
+        },
+        [this](const QString& reported) {
+            UnitSettings s = m_form.readSettingsTab();
+            if (ParamRecord::load(reported, s))
+                m_form.loadSettingsTab(s);
+        });
+}
+
+bool SettingsTab::requireLogin()
+{
+    if (m_session.isLoginOk)
+        return true;
+    MessageBox::information(m_ui.TabItem2->window(), Bilingual{QStringLiteral("Zaloguj się, aby wysłać ustawienia do centrali."),
+                                                                   QStringLiteral("Log in to send settings to the unit.")}
+                                                             .in(m_session.language));
+    return false;
+}
+
+bool SettingsTab::sendSettings()
+{
+    if (!requireLogin())
+        return false;
+    UnitSettings s = m_form.readSettingsTab();
+    if (Limits::applyOutputConflict(s)) {
+        m_ui.CheckBoxNagrzewnicaW->setChecked(s.nagrzewnicaW);
+        m_ui.CheckboxGWC->setChecked(s.gwc);
+    }
+    const ParamRecord::Encoded record = ParamRecord::encode(s);
+    if (!record.ok()) {
+        // Nothing is stored and the window stays as it was, usable.
+        const QString caption = SettingsForm::caption(record.badField);
+        MessageBox::information(
+            m_ui.TabItem2->window(),
+            Bilingual{QStringLiteral("Nie zapisano: pole \"%1\" (%2) musi zawierać liczbę całkowitą, a zawiera \"%3\".")
+                          .arg(caption, record.badField, record.badText),
+                      QStringLiteral("Not saved: the field \"%1\" (%2) must hold a whole number, but holds \"%3\".")
+                          .arg(caption, record.badField, record.badText)}
+                .in(m_session.language));
+        return false;
+    }
+    // The build normalises some numbers; the edits show what was sent.
+    m_form.loadSettingsTab(s);
+    setSaveControlsEnabled(false);
+    m_ui.Info_Label->setText(savingText.in(m_session.language));
+    m_saver.save(m_session.login, record.record);
+    return true;
+}
+
+void SettingsTab::setSaveControlsEnabled(bool enabled)
+{
+    m_ui.ComboRekuMode->setEnabled(enabled);
+    m_ui.GroupBox1->setEnabled(enabled);
+}
+
+void SettingsTab::showSaveStarted()
+{
+    m_ui.Info_Label->setText(QStringLiteral("..."));
+}
+
+void SettingsTab::showSaveFinished(SaveOutcome outcome)
+{
+    m_ui.Info_Label->setText((outcome == SaveOutcome::Matched ? doneText : failedText).in(m_session.language));
+    if (m_saver.savesInFlight() == 0)
+        setSaveControlsEnabled(true);
+}
+
+void SettingsTab::saveSettings()
+{
+    m_poll.setEnabled(false);
+    UnitSettings s = m_form.readSettingsTab();
+    const QStringList messages = Schedule::ValidateScheduleAndResolveConflicts(s.schedule);
+    m_form.showScheduleActive(s);
+    for (const QString& m : messages)
+        MessageBox::information(m_ui.TabItem2->window(), m);
+    sendSettings();
+    m_poll.setEnabled(true);
+    m_userChange = false;
+}
+
+void SettingsTab::resetFilter()
+{
+    if (!requireLogin())
+        return;
+    m_ui.Info_Label->setText(QStringLiteral("Resetowanie Filtrow ......."));
+    m_ui.Button3->setEnabled(false);
+    m_saver.resetFilter(m_session.login);
+}
+
+void SettingsTab::showFilterResetFinished(bool stored)
+{
+    m_ui.Button3->setEnabled(true);
+    m_ui.Info_Label->setText(stored ? QStringLiteral("Wykonano.") : failedText.in(m_session.language));
+}

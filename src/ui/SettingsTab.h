@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+namespace Ui { class MainWindow; }
+class DatabaseLink;
+class ParameterSaver;
+class PollCycle;
+class SettingsForm;
+struct SessionState;
+enum class SaveOutcome;
+
+// Sending the unit's settings: the settings tab's "Zapisz" with its schedule check, the filter
+// reset, the settings the unit reported, and the user-change mark that tells a change the user
+// made from one the poll made.
+class SettingsTab : public QObject
+{
+    Q_OBJECT
+public:
+    SettingsTab(Ui::MainWindow& ui, SettingsForm& form, const SessionState& session, DatabaseLink& db,
+                ParameterSaver& saver, PollCycle& poll, QObject* parent = nullptr);
+
+    // (Get_MYSQL_Parameters) Loads the parameter record the unit reported into the form.
+    void loadReportedSettings();
+
+    // (Send_MYSQL_ParametersAndCommand) Builds the written record from the form and starts
+    // storing it; false when nothing was started (a field is not a number, nobody is logged in).
+    bool sendSettings();
+
+    // (TO_JA) Set when the user is about to change a switch: the change that follows is sent.
+    void markUserChange() { m_userChange = true; }
+    void clearUserChange() { m_userChange = false; }
+    bool isUserChangeMarked() const { return m_userChange; }
+
+private:
+    void saveSettings();
+    void resetFilter();
+    bool requireLogin();
+    void setSaveControlsEnabled(bool enabled);
+    void showSaveStarted();
+    void showSaveFinished(SaveOutcome outcome);
+    void showFilterResetFinished(bool stored);
+
+    Ui::MainWindow& m_ui;
+    SettingsForm& m_form;
+    const SessionState& m_session;
+    DatabaseLink& m_db;
+    ParameterSaver& m_saver;
+    PollCycle& m_poll;
+    bool m_userChange = false;
+};

@@ -1,0 +1,59 @@
+#include "ui/StylePicker.h"
+#include "ui_MainWindow.h"
+
+#include "app/SessionState.h"
+#include "app/Styles.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowStyle.h"
+
+#include <QPointer>
+#include <QSignalBlocker>
+
+StylePicker::StylePicker(Ui::MainWindow& ui, QWidget& window, const SessionState& session, const WindowStyle& style,
+                         QObject* parent)
+    : QObject(parent), m_ui(ui), m_window(window), m_session(session), m_style(style)
+{
+    fillStyleList();
+    connect(m_ui.ComboStyles, &QComboBox::currentIndexChanged, this, &StylePicker::changeStyle);
+}
+
+void StylePicker::selectSavedStyle()
+{
+    // When it differs from the selected one, this is the start-up change.
+    m_ui.ComboStyles->setCurrentIndex(m_style.index);
+}
+
+void StylePicker::fillStyleList()
+{
+    m_ui.ComboStyles->addItems(Styles::builtIn);
+    const Styles::Listing listing = Styles::list(m_style.folder);
+    if (!listing.folderExists)
+        return;
+    if (!listing.anyFiles) {
+        // No style files at all: the platform's own look.
+        const QSignalBlocker block(m_ui.ComboStyles);
+        m_ui.ComboStyles->addItem(QStringLiteral("Default"));
+        m_ui.ComboStyles->setCurrentIndex(m_ui.ComboStyles->count() - 1);
+        m_window.setStyleSheet(QString());
+        return;
+    }
+    m_ui.ComboStyles->addItems(listing.extra);
+}
+
+void StylePicker::changeStyle()
+{
+    m_style.apply(&m_window, m_ui.ComboStyles->currentText());
+    emit storeRequested();
+    if (!m_startupChangeDone) {
+        m_startupChangeDone = true;
+        return;
+    }
+    MessageBox::notify(&m_window,
+                       m_session.language != Language::Polish
+                           ? QStringLiteral("After changing the style, the application will close. Please restart the application.")
+                           : QStringLiteral("Po zmianie stylu nastąpi zamknięcie aplikacji. Uruchom aplikację ponownie."),
+                       [guard = QPointer<StylePicker>(this)] {
+                           if (guard)
+                               emit guard->exitRequested();
+                       });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+namespace Ui { class MainWindow; }
+class QWidget;
+struct SessionState;
+struct WindowStyle;
+
+// The style list of the settings tab. The program's look is chosen once per run: the change made
+// at start-up (to the saved style) applies silently; a change by the user is stored and, after a
+// notice, ends the program so that every window starts in the new look.
+class StylePicker : public QObject
+{
+    Q_OBJECT
+public:
+    StylePicker(Ui::MainWindow& ui, QWidget& window, const SessionState& session, const WindowStyle& style,
+                QObject* parent = nullptr);
+
+    // Selects the style the program started with.
+    void selectSavedStyle();
+
+signals:
+    void storeRequested();
+    void exitRequested();
+
+private:
+    void fillStyleList();
+    void changeStyle(); // ComboStylesChange
+
+    Ui::MainWindow& m_ui;
+    QWidget& m_window;
+    const SessionState& m_session;
+    const WindowStyle& m_style;
+    bool m_startupChangeDone = false;
+};

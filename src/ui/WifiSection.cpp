@@ -1,0 +1,130 @@
+#include "ui/WifiSection.h"
+#include "ui_MainWindow.h"
+
+#include "app/SecretStore.h"
+#include "app/SessionServices.h"
+#include "app/SessionState.h"
+#include "app/Settings.h"
+#include "device/DeviceLink.h"
+#include "device/Exchanges.h"
+#include "device/Provisioning.h"
+#include "device/WifiSsid.h"
+#include "ui/MessageBox.h"
+
+WifiSection::WifiSection(Ui::MainWindow& ui, Settings& settings, SecretStore& secrets, SessionState& session,
+                         SessionServices& services, QObject* parent)
+    : QObject(parent), m_ui(ui), m_settings(settings), m_secrets(secrets), m_session(session), m_services(services)
+{
+    connect(m_ui.Button13, &QPushButton::clicked, this, &WifiSection::toggleFieldVisibility);
+    connect(m_ui.Button7, &QPushButton::clicked, this, &WifiSection::sendWifiConfiguration);
+}
+
+void WifiSection::loadStored()
+{
+    m_ui.EditSSID->setText(m_settings.text(Settings::Key::RouterSsid));
+    m_ui.EditPassword->setText(Settings::defaultValue(Settings::Secret::RouterPassword));
+    m_ui.EditRouterIP->setText(m_settings.text(Settings::Key::RouterIp));
+    m_passwordLoaded = false;
+    m_secrets.read(Settings::name(Settings::Secret::RouterPassword), this, [this](std::optional<QString> pw) {
+        if (pw)
+            m_ui.EditPassword->setText(*pw);
+        m_passwordLoaded = true;
+    });
+}
+
+void WifiSection::store()
+{
+    m_settings.set(Settings::Key::RouterSsid, m_ui.EditSSID->text());
+    // Until the keychain has answered, the edit holds only the default: do not store that over
+    // the real password.
+    if (m_passwordLoaded)
+        m_secrets.write(Settings::name(Settings::Secret::RouterPassword), m_ui.EditPassword->text());
+    m_settings.set(Settings::Key::RouterIp, m_ui.EditRouterIP->text());
+}
+
+void WifiSection::setWifiNetwork(const QString& ssid, bool open)
+{
+    m_ui.EditSSID->setText(ssid);
+    if (open)
+        m_ui.EditPassword->clear();
+}
+
+void WifiSection::toggleFieldVisibility()
+{
+    const bool masked = m_ui.EditSSID->echoMode() != QLineEdit::Normal;
+    const auto mode = masked ? QLineEdit::Normal : QLineEdit::Password;
+    for (QLineEdit* e : {m_ui.EditSSID, m_ui.EditPassword, m_ui.EditRouterIP, m_ui.EditGateway})
+        e->setEchoMode(mode);
+    m_ui.Button13->setText(masked ? QStringLiteral("Ukryj") : QStringLiteral("Pokaz"));
+}
+
+void WifiSection::sendWifiConfiguration()
+{
+    QWidget* window = m_ui.Button7->window();
+    const Language lang = m_session.language;
+    const Provisioning::Input in{m_ui.EditSSID->text(), m_ui.EditPassword->text(), m_ui.EditRouterIP->text(),
+                                 m_ui.EditGateway->text(), m_ui.RadioDynamicIP->isChecked()};
+    if (const auto problem = Provisioning::checkFields(in)) {
+        MessageBox::information(window, problem->in(lang));
+        return;
+    }
+    m_ui.Info_Label->setText(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),
+                                       QStringLiteral("Sending Configuration - Please Wait....")}
+                                 .in(lang));
+    emit storeRequested();
+    m_ui.Button7->setEnabled(false);
+    m_services.currentSsid(this, [this, window, in](const QString& ssid) {
+        const Language lang = m_session.language;
+        if (ssid != WifiSsid::configNetwork) {
+            MessageBox::information(window, Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem , uruchom centrale w trybie "
+                                                                     "konfiguracji i polacz z siecia Vantorel_Config.."),
+                                                      QStringLiteral("No connection to the device. Connect device in configuration "
+                                                                     "mode, connect to the Vantorel_Config network.")}
+                                                .in(lang));
+            m_ui.Info_Label->setText(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")}
+                                         .in(lang));
+            m_ui.Button7->setEnabled(true);
+            return;
+        }
+        // Both addresses are checked before anything goes out.
+        const auto ip = Provisioning::parseAddress(in.routerIp);
+        const auto gateway = Provisioning::parseAddress(in.gateway);
+        for (const auto* parsed : {&ip, &gateway}) {
+            if (const QString* error = std::get_if<QString>(parsed)) {
+                MessageBox::information(window, *error);
+                m_ui.Button7->setEnabled(true);
+                return;
+            }
+        }
+        const QByteArray frame = Provisioning::buildFrame(in, std::get<0>(ip), std::get<0>(gateway));
+        m_services.device().post(
+            this, [frame](DeviceClient& c, const DeviceStatus& status) { return Exchanges::provision(c, frame, status); },
+            [this, ssid = in.ssid](Exchanges::Provision result) {
+                m_session.wifiConnected = result.connected;
+                showResult(ssid, result.accepted());
+                m_ui.Button7->setEnabled(true);
+            });
+    });
+}
+
+void WifiSection::showResult(const QString& ssid, bool accepted)
+{
+    QWidget* window = m_ui.Button7->window();
+    const Language lang = m_session.language;
+    if (!accepted) {
+        const QString failed = Bilingual{QStringLiteral("Konfiguracja Wi-Fi Nieudana !!!!"),
+                                         QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}
+                                   .in(lang);
+        m_ui.Info_Label->setText(failed);
+        MessageBox::information(window, failed);
+        return;
+    }
+    emit storeRequested();
+    m_ui.Info_Label->setText(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  "), QStringLiteral("Configured OK to Wi-Fi Network  ")}.in(lang)
+                             + ssid);
+    MessageBox::information(window, Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid
+                                                  + QStringLiteral("  Prosze uruchomic ponownie urzadzenie !!!"),
+                                              QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid
+                                                  + QStringLiteral("  Please Restart Device !!!")}
+                                        .in(lang));
+}

@@ -1,0 +1,36 @@
+# Fails when a source file includes a folder above its own layer, or when a window includes
+# another window (only VantorelApp, which connects them, knows them all).
+#   cmake -DSRC=<src folder> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_base base)
+set(allowed_cloud base cloud)
+set(allowed_unit base cloud unit)
+set(allowed_device base cloud device)
+set(allowed_firmware base cloud unit device firmware)
+set(allowed_app base cloud unit device firmware app)
+set(allowed_ui base cloud unit device firmware app ui)
+
+set(problems "")
+foreach(layer base cloud unit device firmware app ui)
+  file(GLOB files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    get_filename_component(name "${file}" NAME_WE)
+    file(STRINGS "${file}" includes REGEX "^#include \"[a-z]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z]+)/([A-Za-z]+)\\.h\".*" "\\1;\\2" target "${line}")
+      list(GET target 0 folder)
+      list(GET target 1 header)
+      if(NOT folder IN_LIST allowed_${layer})
+        string(APPEND problems "  ${layer}/${name}: ${line}\n")
+      elseif(layer STREQUAL "ui" AND header MATCHES "Window$" AND NOT header STREQUAL name
+             AND NOT name STREQUAL "VantorelApp")
+        string(APPEND problems "  ui/${name} includes another window: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "Includes against the layers:\n${problems}")
+endif()
+message(STATUS "Layers: every include points down")
