@@ -56,8 +56,11 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     text("wifi/ssid", cfg.wifi.ssid, false);
     text("wifi/ssid_file", cfg.wifi.ssidFile, false);
     text("ftp/host", cfg.ftp.host, false);
+    number("ftp/port", cfg.ftp.port);
     text("ftp/user", cfg.ftp.user, false);
     text("ftp/password", cfg.ftp.password, false);
+    text("update/publisher_key", cfg.update.publisherKey, false);
+    text("update/folder", cfg.update.folder, false);
     return cfg;
 }
 

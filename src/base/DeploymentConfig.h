@@ -29,8 +29,16 @@ struct WifiOverride
 struct FtpEndpoint
 {
     QString host;
+    int port = 21;
     QString user;
     QString password;
+};
+
+// Where updates are kept and who may sign the application installer.
+struct UpdateConfig
+{
+    QString publisherKey; // Ed25519 public key of the installer's publisher, base64
+    QString folder;       // cache file and images; empty: the per-user application data folder
 };
 
 // Where the program finds its servers. Read from one INI file, never compiled in:
@@ -40,6 +48,7 @@ struct DeploymentConfig
     DatabaseEndpoint database;
     DeviceEndpoint device;
     FtpEndpoint ftp;
+    UpdateConfig update;
     WifiOverride wifi;
     QString path;       // the file that was read (or looked for)
     QStringList problems; // empty when the file is complete

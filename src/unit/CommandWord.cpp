@@ -49,4 +49,77 @@ Read read(DbSession& db, const QString& login)
     return out;
 }
 
+std::optional<QString> withPosition(const QString& stored, int position, QChar value)
+{
+    if (position < 1 || position > length)
+        return std::nullopt;
+    QString word = stored;
+    if (word.isEmpty() || word.startsWith(QLatin1String("____")) || word.size() < position)
+        word = idle;
+    word[position - 1] = value;
+    return word;
+}
+
+namespace {
+const QString exactLogin = QStringLiteral("R_login = :login AND BINARY R_login = :exact");
+DbSession::Binds loginBinds(const QString& login)
+{
+    return {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}};
+}
+} // namespace
+
+Written setPosition(DbSession& db, const QString& login, int position, QChar value)
+{
+    Written out;
+    if (position < 1 || position > length)
+        return out;
+    bool row = false;
+    const bool committed = db.transaction([&] {
+        auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + exactLogin + QStringLiteral(" FOR UPDATE"),
+                         loginBinds(login));
+        if (!q)
+            return false;
+        row = q->next();
+        if (!row)
+            return false; // no account row: nothing to change
+        const QString stored = q->value(0).toString();
+        q->finish();
+        out.word = *withPosition(stored, position, value);
+        DbSession::Binds binds = loginBinds(login);
+        binds.emplace_back(QStringLiteral(":word"), out.word);
+        return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE ") + exactLogin, binds).has_value();
+    });
+    out.ok = committed && row;
+    return out;
+}
+
+Read readExact(DbSession& db, const QString& login)
+{
+    Read out;
+    auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + exactLogin, loginBinds(login));
+    if (!q)
+        return out;
+    out.ok = true;
+    out.row = q->next();
+    if (out.row)
+        out.word = q->value(0).toString();
+    return out;
+}
+
+bool configModeRequested(const QString& word)
+{
+    return word.size() >= configMode && word.at(configMode - 1) == u'1';
+}
+
+WifiModuleUpdate wifiModuleUpdateState(const QString& word)
+{
+    if (word.size() < 8)
+        return WifiModuleUpdate::Pending;
+    if (word.at(wifiModuleUpdate - 1) == u'0')
+        return WifiModuleUpdate::Succeeded;
+    if (word.at(wifiModuleUpdate - 1) == u'2')
+        return WifiModuleUpdate::Failed;
+    return WifiModuleUpdate::Pending;
+}
+
 } // namespace CommandWord

@@ -12,15 +12,22 @@ namespace CommandWord {
 
 constexpr int parametersWritten = 1;
 constexpr int filterReset = 3;
+constexpr int configMode = 6;        // the unit opens its configuration network
+constexpr int wifiModuleUpdate = 7;  // the unit updates its Wi-Fi module; it answers 0 (done) or 2 (failed)
+constexpr int length = 16;
 inline const QString idle = QStringLiteral("0000000000000000");
 
 // The stored word with "1" at `position` (1-based). An empty word or one starting with "____"
 // counts as no word and starts from all zeros; so does a word too short to hold the position.
 QString withFlag(const QString& stored, int position);
 
+// The stored word with `value` at `position`, by the same rule as withFlag; nullopt for a
+// position outside 1..16.
+std::optional<QString> withPosition(const QString& stored, int position, QChar value);
+
 struct Written
 {
-    bool ok = false;  // false: the database failed and nothing was stored
+    bool ok = false;  // false: the database failed, or the account has no row; nothing was stored
     QString word;     // the word written
 };
 
@@ -36,5 +43,17 @@ struct Read
     QString word;
 };
 Read read(DbSession& db, const QString& login);
+
+// Sets one position to `value` and leaves every other request as it is, in one transaction that
+// locks the row while it reads. Only the account whose login matches exactly, letter case too.
+Written setPosition(DbSession& db, const QString& login, int position, QChar value);
+// Reads the word of the account whose login matches exactly.
+Read readExact(DbSession& db, const QString& login);
+
+// Position 6 is "1": the unit is asked to be in configuration mode (a shorter word: not asked).
+bool configModeRequested(const QString& word);
+enum class WifiModuleUpdate { Pending, Succeeded, Failed };
+// Position 7 as the unit answers it; a word under 8 characters is not judged.
+WifiModuleUpdate wifiModuleUpdateState(const QString& word);
 
 } // namespace CommandWord

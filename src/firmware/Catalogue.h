@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class DbSession;
+
+// The version catalogue (table sx_version): the newest application, three controller firmware
+// images per generation of the unit's controller, and the newest Wi-Fi module firmware.
+namespace Catalogue {
+
+// The controller generation whose columns are read for the unit's running firmware
+// (major * 100 + minor): 4, 5 or 6; none outside 201..499, 501..599, 601..699.
+std::optional<int> generationFor(int firmwareNumber);
+
+// A catalogue firmware number as shown: "412" -> "4.12"; fewer than 2 characters -> "0".
+QString formatFirmwareNumber(const QString& number);
+// The unit's running firmware as shown: 412 -> "4.12", 5 -> "0.05".
+QString firmwareVersionText(int firmwareNumber);
+
+struct FirmwareRow
+{
+    QString number; // digits: the first is the major version, the rest the minor
+    QString file;   // image file name on the FTP server
+    bool shown() const { return number.size() > 1; }
+};
+
+struct Entries
+{
+    int newVersion = 0;        // last_ver
+    QString versionName;       // ver_name
+    QString installerFile;     // file_name
+    QString newFunctions;      // new_functions
+    std::array<FirmwareRow, 3> firmware;
+    QString espVersion;        // ESP_ver
+    QString espFileName;       // ESP_FileName
+    QString espDetails;        // ESP_details
+};
+
+struct Read
+{
+    bool ok = false;  // all three rows were read
+    int rowsRead = 0; // how far it got: the rows before a failure are kept
+    Entries entries;
+    QString error;
+};
+// Reads rows 1, 2 and 3 for a generation (4, 5 or 6).
+Read read(DbSession& db, int generation);
+
+// A name from the catalogue as a file of the update folder: the last path element, or empty
+// when there is none (an empty name, ".", "..").
+QString localName(const QString& catalogueName);
+
+} // namespace Catalogue

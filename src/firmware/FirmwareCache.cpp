@@ -1,0 +1,86 @@
+#include "firmware/FirmwareCache.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace FirmwareCache {
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+}
+
+QStringList lines(const Data& d)
+{
+    QStringList out{QString::number(d.firmwareNumber), QString::number(d.newVersion), d.versionName, d.installerFile};
+    for (const Catalogue::FirmwareRow& row : d.firmware)
+        out << QStringLiteral("FRN_") + row.number << QStringLiteral("FRF_") + row.file;
+    out << QStringLiteral("WFF_") + d.wifiVersion;
+    // A text with line breaks goes on as many lines as it has.
+    QString functions = d.newFunctions;
+    functions.replace(crlf, QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList functionLines = functions.split(u'\n');
+    out << QStringLiteral("FRU_") + functionLines.first();
+    out << functionLines.mid(1);
+    return out;
+}
+
+QByteArray content(const Data& data)
+{
+    return lines(data).join(crlf).toUtf8();
+}
+
+bool write(const QString& path, const Data& data, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content(data)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void apply(const QStringList& l, Data& d, QString& newFunctionsLabel)
+{
+    auto whole = [&](int line, int& into) {
+        bool ok = false;
+        const int v = l.size() > line ? l.at(line).trimmed().toInt(&ok) : 0;
+        if (ok)
+            into = v; // the file is only ever written by the program: anything else is ignored
+    };
+    whole(0, d.firmwareNumber);
+    whole(1, d.newVersion);
+    if (l.size() > 3)
+        d.installerFile = l.at(3);
+    auto prefixed = [&](int line, const char* prefix, QString& into) {
+        if (l.size() > line && l.at(line).startsWith(QLatin1String(prefix)))
+            into = l.at(line).mid(4);
+        return l.size() > line && l.at(line).startsWith(QLatin1String(prefix));
+    };
+    for (int r = 0; r < 3; ++r) {
+        prefixed(4 + 2 * r, "FRN_", d.firmware[static_cast<size_t>(r)].number);
+        prefixed(5 + 2 * r, "FRF_", d.firmware[static_cast<size_t>(r)].file);
+    }
+    prefixed(10, "WFF_", d.wifiVersion);
+    QString first;
+    if (!prefixed(11, "FRU_", first))
+        return;
+    newFunctionsLabel = first + crlf;
+    for (int line = 12; line <= 14 && line < l.size(); ++line)
+        newFunctionsLabel += l.at(line) + crlf;
+    if (l.size() > 15)
+        newFunctionsLabel += l.at(15);
+}
+
+std::optional<QStringList> readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(crlf))
+        text.chop(2);
+    return text.split(crlf);
+}
+
+} // namespace FirmwareCache

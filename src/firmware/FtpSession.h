@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/DeploymentConfig.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One FTP client (libcurl: passive mode, binary transfers). Blocking: it lives on the FTP
+// worker thread. Transfers give up when the connection stalls, and when the thread is asked to
+// stop.
+class FtpSession
+{
+public:
+    explicit FtpSession(FtpEndpoint endpoint);
+    ~FtpSession();
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    int connectTimeoutMs = 10000;
+    int stallTimeoutMs = 30000; // a transfer that moves nothing this long fails
+
+    // The server's SIZE answer for a file; nullopt when it has none (the error says why).
+    std::optional<qint64> size(const QString& remote);
+
+    // (received, total) bytes while a download runs; total is 0 when unknown.
+    using Progress = std::function<void(qint64, qint64)>;
+    // Fetches `remote` into `localPath`. The file arrives in a temporary file beside it and
+    // replaces `localPath` only when complete and of the size the server announced, so a failed
+    // download leaves the previous file as it was.
+    bool download(const QString& remote, const QString& localPath, const Progress& progress = {});
+
+    QString lastError() const { return m_lastError; }
+
+private:
+    QString urlFor(const QString& remote) const;
+    void reset();
+
+    FtpEndpoint m_endpoint;
+    void* m_curl = nullptr;
+    QString m_lastError;
+};

@@ -1,0 +1,150 @@
+#include "firmware/ImageTransfer.h"
+
+#include "device/Exchanges.h"
+#include "firmware/IntelHex.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ImageTransfer {
+
+qint64 totalChunks(qint64 size)
+{
+    return (size + blockSize - 1) / blockSize;
+}
+
+int uploadPercent(qint64 position, qint64 size)
+{
+    return size > 0 ? static_cast<int>(position * 100 / size) : 100;
+}
+
+Report parseReport(const QByteArray& bytes)
+{
+    Report r;
+    if (bytes.size() < 4 || quint8(bytes.at(0)) != 0xA0 || quint8(bytes.at(1)) != 0x77)
+        return r;
+    r.valid = true;
+    r.percent = quint8(bytes.at(2));
+    r.finished = quint8(bytes.at(3)) == 1;
+    return r;
+}
+
+namespace {
+
+const Bilingual updateError{QStringLiteral("Błąd aktualizacji."), QStringLiteral("Update Error.")};
+
+Event message(const Bilingual& text)
+{
+    Event e;
+    e.kind = Event::Kind::Message;
+    e.text = text;
+    return e;
+}
+
+Event label(const Bilingual& text)
+{
+    Event e;
+    e.kind = Event::Kind::Label;
+    e.text = text;
+    return e;
+}
+
+Bilingual same(const QString& text)
+{
+    return {text, text};
+}
+
+// The programming phase: reports until the unit says it is done, or something goes wrong.
+Outcome followProgramming(DeviceClient& client, const std::function<void(const Event&)>& emitEvent, const Timing& timing)
+{
+    client.readTimeoutMs = timing.reportTimeoutMs;
+    for (;;) {
+        const auto bytes = client.readExactly(4);
+        if (!bytes) {
+            emitEvent(message(same(QStringLiteral("Error reading from TCP client: ") + client.lastError())));
+            return Outcome::ReadFailed;
+        }
+        const Report report = parseReport(*bytes);
+        if (!report.valid) {
+            emitEvent(message({QStringLiteral("Nieprawidłowa odpowiedź od urządzenia."), QStringLiteral("Invalid response from the device.")}));
+            return Outcome::BadReport;
+        }
+        Event progress;
+        progress.kind = Event::Kind::Programming;
+        progress.percent = report.percent;
+        emitEvent(progress);
+        if (report.finished) {
+            emitEvent(message({QStringLiteral("Aktualizacja zakończona pomyślnie. Zrestartowano urządzenie."),
+                               QStringLiteral("Update completed successfully. The device has been restarted.")}));
+            emitEvent(label({QStringLiteral("Aktualizacja zakończona."),
+                             QStringLiteral("Update completed successfully. The device has been restarted.")}));
+            return Outcome::Completed;
+        }
+    }
+}
+
+Outcome upload(DeviceClient& client, QFile& file, const DeviceStatus& status, const std::function<void(const Event&)>& emitEvent,
+               const Timing& timing)
+{
+    const qint64 size = file.size();
+    const qint64 total = totalChunks(size);
+    Event started;
+    started.kind = Event::Kind::Started;
+    started.total = total;
+    started.text = {QStringLiteral("Nie wyłączaj urządzenia do zakończenia aktualizacji! \r\n") + file.fileName(),
+                    QStringLiteral("Do not turn off the device until the update is complete! \r\n") + file.fileName()};
+    emitEvent(started);
+
+    if (Exchanges::SetupTCPClient(client, status))
+        return Outcome::NotReachable;
+    // Nothing of the image has reached the unit yet: a unit that does not take the start stops it here.
+    if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, startRequest); !ack.ok) {
+        emitEvent(message(same(ack.message)));
+        return Outcome::StartNotAcknowledged;
+    }
+    qint64 sent = 0;
+    while (file.pos() < size) {
+        QByteArray chunk = file.read(blockSize);
+        chunk.append(QByteArray(blockSize - chunk.size(), '\0'));
+        if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, chunk); !ack.ok) {
+            emitEvent(message(same(ack.message)));
+            emitEvent(message(updateError));
+            emitEvent(label(updateError));
+            return Outcome::BlockNotAcknowledged;
+        }
+        Event progress;
+        progress.kind = Event::Kind::BlockSent;
+        progress.current = ++sent;
+        progress.total = total;
+        progress.percent = uploadPercent(file.pos(), size);
+        emitEvent(progress);
+    }
+    // The unit programs itself from here on; its answer to the end request is not needed for that.
+    if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, endRequest); !ack.ok)
+        emitEvent(message(same(ack.message)));
+    return followProgramming(client, emitEvent, timing);
+}
+
+} // namespace
+
+Outcome run(DeviceClient& client, const QString& path, const DeviceStatus& status,
+            const std::function<void(const Event&)>& emitEvent, Timing timing)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path) || !file.open(QIODevice::ReadOnly)) {
+        emitEvent(message(same(QStringLiteral("File not found: ") + path)));
+        return Outcome::FileMissing;
+    }
+    if (IntelHex::isHexFile(path)) {
+        if (const auto problem = IntelHex::problemInFile(path)) {
+            emitEvent(message(*problem));
+            emitEvent(label(*problem));
+            return Outcome::DamagedImage;
+        }
+    }
+    const Outcome outcome = upload(client, file, status, emitEvent, timing);
+    client.disconnect();
+    return outcome;
+}
+
+} // namespace ImageTransfer

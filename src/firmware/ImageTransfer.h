@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/Bilingual.h"
+#include "device/DeviceLink.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Uploading a controller firmware image to the unit over the device link, in acknowledged
+// 256-byte blocks, then following the unit's reports while it programs itself.
+namespace ImageTransfer {
+
+constexpr int blockSize = 256;
+inline const QByteArray startRequest = QByteArrayLiteral("FUPD");
+inline const QByteArray endRequest = QByteArray("\x1a\x5c", 2);
+
+// Blocks of an image of `size` bytes: the last one is filled up with zero bytes.
+qint64 totalChunks(qint64 size);
+// Upload percentage after `position` bytes of `size` (whole percent, rounded down).
+int uploadPercent(qint64 position, qint64 size);
+
+// A programming report: A0 77, the percentage, 1 when done.
+struct Report
+{
+    bool valid = false;
+    int percent = 0;
+    bool finished = false;
+};
+Report parseReport(const QByteArray& bytes);
+
+// What the window is told while a transfer runs, in the order it happens.
+struct Event
+{
+    enum class Kind {
+        Started,     // the warning is shown with the file's name; both bars at 0, `total` blocks
+        BlockSent,   // `current` of `total` blocks acknowledged, `percent` of the file sent
+        Programming, // the unit reported `percent`
+        Message,     // a message box with `text`
+        Label,       // the firmware label shows `text`
+    };
+    Kind kind = Kind::Message;
+    qint64 current = 0;
+    qint64 total = 0;
+    int percent = 0;
+    Bilingual text;
+};
+
+enum class Outcome {
+    FileMissing,           // nothing was sent
+    DamagedImage,          // a ".hex" file failed its check: nothing was sent
+    NotReachable,          // the link could not be opened: nothing was sent
+    StartNotAcknowledged,  // the unit did not take the start request: no block was sent
+    BlockNotAcknowledged,  // the unit holds a partial image
+    BadReport,             // a malformed programming report
+    ReadFailed,            // no report in time, or the link closed
+    Completed,
+};
+
+struct Timing
+{
+    int reportTimeoutMs = 30000; // between programming reports
+};
+
+// The whole transfer of the file at `path` on the device worker. `emitEvent` is called on the
+// worker for every step; it must hand the event on to the GUI thread.
+Outcome run(DeviceClient& client, const QString& path, const DeviceStatus& status,
+            const std::function<void(const Event&)>& emitEvent, Timing timing = {});
+
+} // namespace ImageTransfer

@@ -1,0 +1,164 @@
+#include "firmware/UpdateService.h"
+
+#include "cloud/DatabaseLink.h"
+#include "firmware/FtpLink.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+// Hands a worker's progress to the GUI thread, unless `target` is gone by then.
+template <typename... Args, typename Signal>
+auto queuedSignal(UpdateService* target, Signal signal)
+{
+    QPointer<UpdateService> guard(target);
+    return [guard, signal](Args... args) {
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard, signal, args...] {
+                if (guard)
+                    (guard.data()->*signal)(args...);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+Bilingual downloadFailed(const QString& error)
+{
+    return {QStringLiteral("Pobieranie nie powiodło się: ") + error + QStringLiteral(". Poprzedni plik pozostaje bez zmian."),
+            QStringLiteral("Download failed: ") + error + QStringLiteral(". The previous file is kept.")};
+}
+
+} // namespace
+
+UpdateService::UpdateService(DatabaseLink& db, const DeploymentConfig& config, int ownVersion, QObject* parent)
+    : QObject(parent), m_db(db), m_ftp(std::make_unique<FtpLink>(config.ftp)), m_publisherKey(config.update.publisherKey),
+      m_ownVersion(ownVersion)
+{
+    m_folder = config.update.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                              : config.update.folder;
+}
+
+UpdateService::~UpdateService() = default;
+
+QString UpdateService::imagePath(const QString& catalogueName) const
+{
+    return QDir(m_folder).filePath(Catalogue::localName(catalogueName));
+}
+
+QString UpdateService::cachePath() const
+{
+    return QDir(m_folder).filePath(FirmwareCache::fileName);
+}
+
+void UpdateService::check(int firmwareNumber, const QString& wifiVersion)
+{
+    const std::optional<int> generation = Catalogue::generationFor(firmwareNumber);
+    if (m_checking)
+        return;
+    if (!generation) {
+        emit checkFinished(false, std::nullopt); // no generation: nothing to read
+        return;
+    }
+    m_checking = true;
+    m_db.post(
+        this, [g = *generation](DbSession& db) { return Catalogue::read(db, g); },
+        [this, firmwareNumber, wifiVersion](Catalogue::Read read) {
+            emit catalogueRead(read);
+            if (!read.ok) {
+                m_checking = false;
+                emit checkFinished(false, Bilingual{QStringLiteral("Nie można odczytać katalogu wersji: ") + read.error,
+                                                    QStringLiteral("The version catalogue cannot be read: ") + read.error});
+                return;
+            }
+            const Catalogue::Entries& e = read.entries;
+            FirmwareCache::Data cache;
+            cache.firmwareNumber = firmwareNumber;
+            cache.newVersion = e.newVersion;
+            cache.versionName = e.versionName;
+            cache.installerFile = e.installerFile;
+            cache.firmware = e.firmware;
+            cache.wifiVersion = wifiVersion;
+            cache.newFunctions = e.newFunctions;
+            downloadImages(cache, e);
+        });
+}
+
+void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catalogue::Entries& entries)
+{
+    const QString folder = m_folder;
+    const QString cacheFile = cachePath();
+    QStringList files{entries.firmware[0].file};
+    for (size_t r = 1; r < 3; ++r)
+        if (!entries.firmware[r].file.isEmpty())
+            files << entries.firmware[r].file;
+    auto progress = queuedSignal<QString, qint64, qint64>(this, &UpdateService::downloadProgress);
+    m_ftp->post(
+        this,
+        [folder, cacheFile, cache, files, progress](FtpSession& ftp) -> std::optional<Bilingual> {
+            QDir().mkpath(folder);
+            QString error;
+            if (!FirmwareCache::write(cacheFile, cache, &error))
+                return Bilingual{QStringLiteral("Nie można zapisać pliku ") + cacheFile + QStringLiteral(": ") + error,
+                                 QStringLiteral("Cannot write ") + cacheFile + QStringLiteral(": ") + error};
+            for (const QString& file : files) {
+                const QString local = Catalogue::localName(file);
+                if (local.isEmpty())
+                    return downloadFailed(QStringLiteral("no file name in the catalogue"));
+                const bool ok = ftp.download(file, QDir(folder).filePath(local),
+                                             [&](qint64 received, qint64 total) { progress(local, received, total); });
+                if (!ok)
+                    return downloadFailed(ftp.lastError());
+            }
+            return std::nullopt;
+        },
+        [this, newer = entries.newVersion > m_ownVersion](std::optional<Bilingual> problem) {
+            m_checking = false;
+            emit checkFinished(newer, problem);
+        });
+}
+
+void UpdateService::loadCache()
+{
+    const QString path = cachePath();
+    m_ftp->post(
+        this, [path](FtpSession&) { return FirmwareCache::readLines(path); }, // file work, on the same worker
+        [this](std::optional<QStringList> lines) {
+            FirmwareCache::Data data;
+            QString label;
+            if (lines)
+                FirmwareCache::apply(*lines, data, label);
+            emit cacheLoaded(lines.has_value(), data, label);
+        });
+}
+
+void UpdateService::downloadInstaller(const QString& remoteName)
+{
+    const QString local = imagePath(remoteName);
+    const QString folder = m_folder;
+    const QString key = m_publisherKey;
+    auto progress = queuedSignal<qint64, qint64>(this, &UpdateService::installerProgress);
+    struct Result
+    {
+        InstallerSignature::Verdict verdict = InstallerSignature::Verdict::Unreadable;
+        std::optional<Bilingual> problem;
+    };
+    m_ftp->post(
+        this,
+        [remoteName, local, folder, key, progress](FtpSession& ftp) {
+            Result r;
+            QDir().mkpath(folder);
+            if (Catalogue::localName(remoteName).isEmpty() || !ftp.download(remoteName, local, progress)) {
+                r.problem = downloadFailed(remoteName.isEmpty() ? QStringLiteral("no file name in the catalogue") : ftp.lastError());
+                return r;
+            }
+            const QString signature = InstallerSignature::signatureName(local);
+            QFile::remove(signature); // an old signature must not vouch for a new file
+            ftp.download(InstallerSignature::signatureName(remoteName), signature);
+            r.verdict = InstallerSignature::verifyFile(local, key);
+            return r;
+        },
+        [this, local](Result r) { emit installerReady(local, r.verdict, r.problem); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/Bilingual.h"
+#include "base/DeploymentConfig.h"
+#include "firmware/Catalogue.h"
+#include "firmware/FirmwareCache.h"
+#include "firmware/InstallerSignature.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class DatabaseLink;
+class FtpLink;
+
+// The update check and the downloads: reads the version catalogue for the unit's controller
+// generation, keeps it in the cache file, fetches the listed firmware images and the application
+// installer. The database work goes through the database link, the files and FTP transfers through
+// a worker of their own; results and progress come back as signals on the GUI thread.
+class UpdateService : public QObject
+{
+    Q_OBJECT
+public:
+    UpdateService(DatabaseLink& db, const DeploymentConfig& config, int ownVersion, QObject* parent = nullptr);
+    ~UpdateService() override;
+
+    // The folder of the cache file and the images: writable by the user.
+    QString folder() const { return m_folder; }
+    QString imagePath(const QString& catalogueName) const;
+    QString cachePath() const;
+
+    // (UPD_Check) Catalogue, cache file, image downloads, for the unit whose running firmware and
+    // Wi-Fi module version are given. Only for a logged-in account.
+    void check(int firmwareNumber, const QString& wifiVersion);
+    bool isChecking() const { return m_checking; }
+
+    // Reads the cache file (cacheLoaded), or says there is none.
+    void loadCache();
+
+    // Fetches the application installer and its signature, and checks it (installerReady).
+    void downloadInstaller(const QString& remoteName);
+
+signals:
+    void catalogueRead(const Catalogue::Read& read);
+    void downloadProgress(const QString& file, qint64 received, qint64 total);
+    // The check is over: whether a newer application exists, and what went wrong, if anything.
+    void checkFinished(bool newerApplication, const std::optional<Bilingual>& problem);
+    void cacheLoaded(bool exists, const FirmwareCache::Data& data, const QString& newFunctionsLabel);
+    void installerProgress(qint64 received, qint64 total);
+    void installerReady(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem);
+
+private:
+    void downloadImages(const FirmwareCache::Data& cache, const Catalogue::Entries& entries);
+
+    DatabaseLink& m_db;
+    std::unique_ptr<FtpLink> m_ftp;
+    QString m_folder;
+    QString m_publisherKey;
+    int m_ownVersion;
+    bool m_checking = false;
+};
