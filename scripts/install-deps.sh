@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql qt6-qpa-plugins libgl-dev
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev
   mariadb-server mariadb-client
-  vsftpd
+  pure-ftpd
   xvfb xauth
 )
 
@@ -26,7 +26,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# policy-rc.d keeps apt from starting system-wide MariaDB or vsftpd services: we run private instances.
+# policy-rc.d keeps apt from starting system-wide MariaDB or FTP services: we run private instances.
 if [ ! -e /usr/sbin/policy-rc.d ]; then
   printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
   $SUDO chmod +x /usr/sbin/policy-rc.d

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a private MariaDB on loopback, runs every test, stops
-# the server again. Exits non-zero when anything fails.
+# Installs what is missing, builds, starts a private MariaDB and FTP server on loopback, runs every
+# test, stops the servers again. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
@@ -11,10 +11,12 @@ bash "$root/scripts/build.sh" "$build"
 
 rm -rf "$run"
 mkdir -p "$run"
-trap 'bash "$root/scripts/db.sh" stop "$run"' EXIT
+trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"' EXIT
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_TEST_DB_PORT:-33307}"
+bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_TEST_FTP_PORT:-2127}"
 set -a
 . "$run/db.env"
+. "$run/ftp.env"
 set +a
 
 ctest --test-dir "$build" --output-on-failure

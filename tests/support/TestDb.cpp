@@ -47,8 +47,17 @@ DeploymentConfig TestDb::config()
     cfg.device.host = QStringLiteral("127.0.0.1");
     cfg.device.port = 1; // nothing listens there
     cfg.wifi.ssid = QStringLiteral("Home"); // never the machine's own Wi-Fi
+    cfg.ftp.host = qEnvironmentVariable("VANTOREL_FTP_HOST");
+    cfg.ftp.port = qEnvironmentVariableIntValue("VANTOREL_FTP_PORT");
+    cfg.ftp.user = qEnvironmentVariable("VANTOREL_FTP_USER");
+    cfg.ftp.password = qEnvironmentVariable("VANTOREL_FTP_PASSWORD");
     cfg.path = QStringLiteral("(test)");
     return cfg;
+}
+
+QString TestDb::ftpFolder()
+{
+    return qEnvironmentVariable("VANTOREL_FTP_DIR");
 }
 
 QString TestDb::uniqueLogin(const QString& prefix)

@@ -20,6 +20,8 @@ public:
     static DatabaseEndpoint endpoint();
     // A config as the program would read it, pointing at the test database.
     static DeploymentConfig config();
+    // The folder the test FTP server serves (scripts/ftp.sh), from VANTOREL_FTP_DIR.
+    static QString ftpFolder();
     // A login no other test uses.
     static QString uniqueLogin(const QString& prefix);
 

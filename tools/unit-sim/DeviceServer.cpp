@@ -1,5 +1,6 @@
 #include "DeviceServer.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -27,6 +28,7 @@ DeviceServer::DeviceServer(QObject* parent) : QObject(parent)
             connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
             connect(s, &QTcpSocket::disconnected, this, [this, s] {
                 m_pending.remove(s);
+                m_sessions.remove(s);
                 s->deleteLater();
             });
         }
@@ -46,6 +48,27 @@ DeviceServer::Fault DeviceServer::faultFromName(const QString& name, bool* ok)
     if (ok)
         *ok = names.contains(name);
     return names.value(name, Fault::None);
+}
+
+DeviceServer::FirmwareFault DeviceServer::firmwareFaultFromName(const QString& name, bool* ok)
+{
+    static const QHash<QString, FirmwareFault> names = {{QStringLiteral("none"), FirmwareFault::None},
+                                                        {QStringLiteral("nak"), FirmwareFault::NakBlock},
+                                                        {QStringLiteral("bad-report"), FirmwareFault::BadReport},
+                                                        {QStringLiteral("silent-end"), FirmwareFault::SilentEnd}};
+    if (ok)
+        *ok = names.contains(name);
+    return names.value(name, FirmwareFault::None);
+}
+
+QByteArray DeviceServer::acknowledgement(const QByteArray& request) const
+{
+    quint8 sum = 0;
+    for (char b : request)
+        sum ^= quint8(b);
+    QByteArray r(2, char(0xAA));
+    r[1] = char(fault == Fault::BadSum ? quint8(sum + 1) : sum);
+    return r;
 }
 
 QByteArray DeviceServer::scanReply() const
@@ -86,6 +109,10 @@ void DeviceServer::onData(QTcpSocket* socket)
 {
     QByteArray& buf = m_pending[socket];
     buf += socket->readAll();
+    if (Session& session = m_sessions[socket]; session.firmware) {
+        onFirmwareData(socket, session);
+        return;
+    }
     while (buf.size() >= 4) {
         const QByteArray code = buf.left(4);
         if (fault == Fault::Drop) {
@@ -109,13 +136,14 @@ void DeviceServer::onData(QTcpSocket* socket)
         } else if (code == "FUPD") {
             // Start of a firmware transfer: acknowledged with the XOR of the request.
             buf.remove(0, 4);
-            quint8 sum = 0;
-            for (char b : code)
-                sum ^= quint8(b);
-            QByteArray r(2, char(0xAA));
-            r[1] = char(fault == Fault::BadSum ? quint8(sum + 1) : sum);
             out() << "device: firmware start" << Qt::endl;
-            reply(socket, r);
+            reply(socket, acknowledgement(code));
+            Session& session = m_sessions[socket];
+            session = Session{};
+            session.firmware = true;
+            if (!buf.isEmpty())
+                onFirmwareData(socket, session);
+            return;
         } else if (code == "SECO") {
             if (buf.size() < 80)
                 return;
@@ -131,5 +159,81 @@ void DeviceServer::onData(QTcpSocket* socket)
             out() << "device: unknown request " << buf.toHex() << Qt::endl;
             buf.clear();
         }
+    }
+}
+
+void DeviceServer::onFirmwareData(QTcpSocket* socket, Session& session)
+{
+    QByteArray& buf = m_pending[socket];
+    while (buf.size() >= 256) {
+        const QByteArray block = buf.left(256);
+        buf.remove(0, 256);
+        ++session.blocks;
+        session.image += block;
+        QByteArray ack = acknowledgement(block);
+        if (firmwareFault == FirmwareFault::NakBlock && session.blocks == nakBlock) {
+            ack[1] = char(quint8(ack[1]) ^ 0xFF);
+            out() << "device: firmware block " << session.blocks << " not acknowledged" << Qt::endl;
+        }
+        if (blockDelayMs > 0) {
+            QPointer<QTcpSocket> s(socket);
+            QTimer::singleShot(blockDelayMs, this, [this, s, ack] {
+                if (s)
+                    reply(s, ack);
+            });
+        } else {
+            reply(socket, ack);
+        }
+    }
+    // The end request is two bytes where a block would be 256: the sender waits for an answer
+    // after each request, so two bytes that stay alone are the end.
+    if (buf == QByteArray("\x1a\x5c", 2) && !session.endTimerArmed) {
+        session.endTimerArmed = true;
+        QPointer<QTcpSocket> s(socket);
+        QTimer::singleShot(20, this, [this, s] {
+            if (!s)
+                return;
+            Session& current = m_sessions[s];
+            current.endTimerArmed = false;
+            if (m_pending.value(s) == QByteArray("\x1a\x5c", 2))
+                finishUpload(s);
+            else
+                onFirmwareData(s, current);
+        });
+    }
+}
+
+void DeviceServer::finishUpload(QTcpSocket* socket)
+{
+    Session& session = m_sessions[socket];
+    m_pending[socket].clear();
+    session.firmware = false;
+    reply(socket, acknowledgement(QByteArray("\x1a\x5c", 2)));
+    out() << "device: firmware end after " << session.blocks << " blocks, " << session.image.size() << " bytes" << Qt::endl;
+    if (!firmwareOut.isEmpty()) {
+        QFile file(firmwareOut);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(session.image);
+    }
+    if (firmwareFault != FirmwareFault::SilentEnd)
+        sendReports(socket);
+}
+
+void DeviceServer::sendReports(QTcpSocket* socket)
+{
+    // The reports of a unit programming itself: 16 %, 85 %, then 100 % and done.
+    const QList<QByteArray> reports = {QByteArray("\xa0\x77\x10\x00", 4),
+                                       firmwareFault == FirmwareFault::BadReport ? QByteArray("\xa0\x78\x55\x00", 4)
+                                                                                 : QByteArray("\xa0\x77\x55\x00", 4),
+                                       QByteArray("\xa0\x77\x64\x01", 4)};
+    QPointer<QTcpSocket> s(socket);
+    for (int i = 0; i < reports.size(); ++i) {
+        QTimer::singleShot(reportMs * (i + 1), this, [s, report = reports.at(i), last = i == reports.size() - 1] {
+            if (!s)
+                return;
+            s->write(report);
+            if (last)
+                out() << "device: firmware programmed, restarting" << Qt::endl;
+        });
     }
 }

@@ -43,11 +43,39 @@ public:
 
     static Fault faultFromName(const QString& name, bool* ok = nullptr);
 
+    // The firmware side: after the start request, 256-byte blocks until the end request, then
+    // programming reports at `reportMs`.
+    enum class FirmwareFault {
+        None,
+        NakBlock,   // block number `nakBlock` (from 1) is answered with a wrong checksum
+        BadReport,  // the second programming report begins A0 78
+        SilentEnd,  // no programming report after the end
+    };
+    FirmwareFault firmwareFault = FirmwareFault::None;
+    int nakBlock = 1;
+    int blockDelayMs = 0;           // before each block's acknowledgement
+    int reportMs = 100;             // between programming reports
+    QString firmwareOut;            // where the received image is written, when set
+    static FirmwareFault firmwareFaultFromName(const QString& name, bool* ok = nullptr);
+
 private:
+    struct Session
+    {
+        bool firmware = false;  // between the start and the end request
+        QByteArray image;       // the blocks received, in order
+        int blocks = 0;
+        bool endTimerArmed = false;
+    };
+
     void onData(QTcpSocket* socket);
+    void onFirmwareData(QTcpSocket* socket, Session& session);
+    void finishUpload(QTcpSocket* socket);
+    void sendReports(QTcpSocket* socket);
     void reply(QTcpSocket* socket, QByteArray bytes);
+    QByteArray acknowledgement(const QByteArray& request) const;
     QByteArray scanReply() const;
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QHash<QTcpSocket*, Session> m_sessions;
 };

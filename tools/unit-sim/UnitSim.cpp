@@ -100,6 +100,52 @@ bool UnitSim::clearPosition(int position)
     return q.exec();
 }
 
+bool UnitSim::answerPosition(int position, QChar answer)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, :pos, 1, :answer) "
+                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, :pos2, 1) = '1'"));
+    q.bindValue(QStringLiteral(":pos"), position);
+    q.bindValue(QStringLiteral(":answer"), QString(answer));
+    q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":pos2"), position);
+    return q.exec();
+}
+
+bool UnitSim::wifiUpdateFromName(const QString& name, WifiUpdate& answer)
+{
+    if (name == QLatin1String("ok"))
+        answer = WifiUpdate::Ok;
+    else if (name == QLatin1String("fail"))
+        answer = WifiUpdate::Fail;
+    else if (name == QLatin1String("never"))
+        answer = WifiUpdate::Never;
+    else
+        return false;
+    return true;
+}
+
+void UnitSim::watchRemoteRequests(const QString& word)
+{
+    const bool configMode = word.size() >= 6 && word.at(5) == u'1';
+    if (configMode != m_configMode) {
+        m_configMode = configMode;
+        out() << "configuration mode " << (configMode ? "on" : "off") << Qt::endl;
+    }
+    if (word.size() >= 7 && word.at(6) == u'1' && !m_wifiUpdatePending) {
+        out() << "wifi module update requested" << Qt::endl;
+        if (m_wifiUpdate == WifiUpdate::Never)
+            return;
+        m_wifiUpdatePending = true;
+        QTimer::singleShot(m_wifiUpdateDelayMs, this, [this] {
+            const QChar answer = m_wifiUpdate == WifiUpdate::Ok ? u'0' : u'2';
+            answerPosition(7, answer);
+            m_wifiUpdatePending = false;
+            out() << "wifi module update " << (answer == u'0' ? "done" : "failed") << Qt::endl;
+        });
+    }
+}
+
 void UnitSim::watchCommandWord()
 {
     if (m_faults.silent)
@@ -111,6 +157,7 @@ void UnitSim::watchCommandWord()
         return;
     const QString word = q.value(0).toString();
     const QString record = q.value(1).toString();
+    watchRemoteRequests(word);
 
     if (word.size() >= 3 && word.at(2) == u'1') {
         m_model.resetFilter();

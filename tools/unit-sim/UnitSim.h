@@ -44,6 +44,10 @@ public:
     UnitModel& model() { return m_model; }
     void setMaxReports(int n) { m_maxReports = n; }
     void setAck(Ack ack, int delayMs) { m_ack = ack; m_ackDelayMs = delayMs; }
+    // How the unit answers a Wi-Fi module update (position 7): '0' done, '2' failed, or never.
+    enum class WifiUpdate { Ok, Fail, Never };
+    void setWifiUpdate(WifiUpdate answer, int delayMs) { m_wifiUpdate = answer; m_wifiUpdateDelayMs = delayMs; }
+    static bool wifiUpdateFromName(const QString& name, WifiUpdate& answer);
     // Deletes the account's parameter row, as for a unit whose row went missing.
     bool dropParameterRow();
 
@@ -56,6 +60,8 @@ private:
     bool installInstantAck();
     void removeInstantAck();
     bool clearPosition(int position);
+    bool answerPosition(int position, QChar answer);
+    void watchRemoteRequests(const QString& word);
 
     DatabaseEndpoint m_endpoint;
     QString m_login;
@@ -71,4 +77,8 @@ private:
     bool m_ackPending = false;
     QString m_trigger;
     QString m_lastTaken;
+    WifiUpdate m_wifiUpdate = WifiUpdate::Ok;
+    int m_wifiUpdateDelayMs = 2000;
+    bool m_wifiUpdatePending = false;
+    bool m_configMode = false;
 };

@@ -55,9 +55,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption provisionOpt(QStringLiteral("provision"), QStringLiteral("Answer to Wi-Fi provisioning: accept, refuse, silent."), QStringLiteral("answer"), QStringLiteral("accept"));
     const QCommandLineOption deviceFaultOpt(QStringLiteral("device-fault"), QStringLiteral("none, silent, short, drop, slow, badsum."), QStringLiteral("fault"), QStringLiteral("none"));
     const QCommandLineOption slowOpt(QStringLiteral("slow-ms"), QStringLiteral("Delay of slow device replies (3000)."), QStringLiteral("ms"), QStringLiteral("3000"));
+    const QCommandLineOption firmwareOutOpt(QStringLiteral("firmware-out"), QStringLiteral("Write the received firmware image to this file."), QStringLiteral("file"));
+    const QCommandLineOption firmwareFaultOpt(QStringLiteral("firmware-fault"), QStringLiteral("none, nak, bad-report, silent-end."), QStringLiteral("fault"), QStringLiteral("none"));
+    const QCommandLineOption nakBlockOpt(QStringLiteral("nak-block"), QStringLiteral("Block (from 1) answered wrongly with --firmware-fault nak (1)."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption blockDelayOpt(QStringLiteral("block-delay"), QStringLiteral("Milliseconds before each block is acknowledged (0)."), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption reportMsOpt(QStringLiteral("report-ms"), QStringLiteral("Milliseconds between programming reports (100)."), QStringLiteral("ms"), QStringLiteral("100"));
+    const QCommandLineOption wifiUpdateOpt(QStringLiteral("wifi-update"), QStringLiteral("Answer to a Wi-Fi module update: ok, fail, never."), QStringLiteral("answer"), QStringLiteral("ok"));
+    const QCommandLineOption wifiUpdateDelayOpt(QStringLiteral("wifi-update-delay"), QStringLiteral("Milliseconds before that answer (2000)."), QStringLiteral("ms"), QStringLiteral("2000"));
     parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
                        ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt, devicePortOpt, eidOpt, provisionOpt,
-                       deviceFaultOpt, slowOpt, exitOnEofOpt});
+                       deviceFaultOpt, slowOpt, exitOnEofOpt, firmwareOutOpt, firmwareFaultOpt, nakBlockOpt,
+                       blockDelayOpt, reportMsOpt, wifiUpdateOpt, wifiUpdateDelayOpt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -90,6 +98,11 @@ int main(int argc, char* argv[])
     device.fault = DeviceServer::faultFromName(parser.value(deviceFaultOpt));
     device.slowMs = parser.value(slowOpt).toInt();
     setProvision(parser.value(provisionOpt));
+    device.firmwareOut = parser.value(firmwareOutOpt);
+    device.firmwareFault = DeviceServer::firmwareFaultFromName(parser.value(firmwareFaultOpt));
+    device.nakBlock = parser.value(nakBlockOpt).toInt();
+    device.blockDelayMs = parser.value(blockDelayOpt).toInt();
+    device.reportMs = parser.value(reportMsOpt).toInt();
     if (devicePort != 0 && !device.listen(static_cast<quint16>(devicePort))) {
         std::fprintf(stderr, "unit-sim: cannot listen on 127.0.0.1:%d\n", devicePort);
         return 1;
@@ -108,6 +121,9 @@ int main(int argc, char* argv[])
                     : parser.isSet(ackNeverOpt) ? UnitSim::Ack::Never
                                                 : UnitSim::Ack::Normal,
                     parser.value(ackDelayOpt).toInt());
+        UnitSim::WifiUpdate wifiUpdate = UnitSim::WifiUpdate::Ok;
+        UnitSim::wifiUpdateFromName(parser.value(wifiUpdateOpt), wifiUpdate);
+        sim->setWifiUpdate(wifiUpdate, parser.value(wifiUpdateDelayOpt).toInt());
         if (!sim->open())
             return 1;
         if (parser.isSet(noRowOpt) && !sim->dropParameterRow())
@@ -123,6 +139,10 @@ int main(int argc, char* argv[])
             device.eid = arg.toUInt();
         else if (words.value(0) == QLatin1String("provision"))
             setProvision(arg);
+        else if (words.value(0) == QLatin1String("firmware-fault"))
+            device.firmwareFault = DeviceServer::firmwareFaultFromName(arg);
+        else if (words.value(0) == QLatin1String("block-delay"))
+            device.blockDelayMs = arg.toInt();
         else if (sim)
             return void(sim->command(line));
         else if (words.value(0) == QLatin1String("quit"))

@@ -1,0 +1,196 @@
+#include "firmware/Catalogue.h"
+#include "firmware/FirmwareCache.h"
+#include "firmware/ImageTransfer.h"
+#include "firmware/InstallerSignature.h"
+#include "firmware/IntelHex.h"
+#include "unit/CommandWord.h"
+
+#include <QTest>
+
+#include <sodium.h>
+
+// The update rules that need no peer: generations, number formats, the cache file's lines,
+// the image's blocks and reports, the HEX check, the installer signature, the command word.
+class TestFirmware : public QObject
+{
+    Q_OBJECT
+private slots:
+    void generation_data()
+    {
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<int>("generation"); // 0: none
+        for (auto [fw, g] : {std::pair{0, 0}, {200, 0}, {201, 4}, {412, 4}, {499, 4}, {500, 0}, {501, 5}, {599, 5},
+                             {600, 0}, {601, 6}, {699, 6}, {700, 0}, {1203, 0}})
+            QTest::newRow(qPrintable(QString::number(fw))) << fw << g;
+    }
+    void generation()
+    {
+        QFETCH(int, firmware);
+        QFETCH(int, generation);
+        QCOMPARE(Catalogue::generationFor(firmware).value_or(0), generation);
+    }
+
+    void numberFormats()
+    {
+        QCOMPARE(Catalogue::formatFirmwareNumber(QStringLiteral("412")), QStringLiteral("4.12"));
+        QCOMPARE(Catalogue::formatFirmwareNumber(QStringLiteral("4")), QStringLiteral("0"));
+        QCOMPARE(Catalogue::formatFirmwareNumber(QString()), QStringLiteral("0"));
+        QCOMPARE(Catalogue::formatFirmwareNumber(QStringLiteral("1203")), QStringLiteral("1.203"));
+        QCOMPARE(Catalogue::firmwareVersionText(412), QStringLiteral("4.12"));
+        QCOMPARE(Catalogue::firmwareVersionText(5), QStringLiteral("0.05"));
+        QCOMPARE(Catalogue::firmwareVersionText(302), QStringLiteral("3.02"));
+        // A catalogue name never leads out of the update folder.
+        QCOMPARE(Catalogue::localName(QStringLiteral("fw/v412.hex")), QStringLiteral("v412.hex"));
+        QCOMPARE(Catalogue::localName(QStringLiteral("..\\..\\evil.exe")), QStringLiteral("evil.exe"));
+        QCOMPARE(Catalogue::localName(QStringLiteral("..")), QString());
+    }
+
+    // Written and read back by the line rules; seven lines of new functions come back as five.
+    void cacheRoundTrip()
+    {
+        FirmwareCache::Data d;
+        d.firmwareNumber = 412;
+        d.newVersion = 210;
+        d.versionName = QStringLiteral("2.10");
+        d.installerFile = QStringLiteral("setup210.sh");
+        d.firmware = {{{QStringLiteral("413"), QStringLiteral("a.hex")}, {QStringLiteral("4"), QStringLiteral("b.hex")}, {}}};
+        d.wifiVersion = QStringLiteral("1.0.4");
+        d.newFunctions = QStringLiteral("one\r\ntwo\nthree\nfour\nfive\nsix\nseven");
+        const QByteArray bytes = FirmwareCache::content(d);
+        QVERIFY(bytes.startsWith("412\r\n210\r\n2.10\r\nsetup210.sh\r\nFRN_413\r\nFRF_a.hex\r\nFRN_4\r\nFRF_b.hex\r\nFRN_\r\nFRF_\r\nWFF_1.0.4\r\nFRU_one\r\ntwo"));
+        const QStringList lines = FirmwareCache::lines(d);
+        QCOMPARE(lines.size(), 18);
+        QCOMPARE(lines.at(17), QStringLiteral("seven"));
+
+        FirmwareCache::Data back;
+        QString label;
+        FirmwareCache::apply(lines, back, label);
+        QCOMPARE(back.firmwareNumber, 412);
+        QCOMPARE(back.newVersion, 210);
+        QCOMPARE(back.versionName, QString()); // not restored
+        QCOMPARE(back.installerFile, QStringLiteral("setup210.sh"));
+        QCOMPARE(back.firmware[0].number, QStringLiteral("413"));
+        QCOMPARE(back.firmware[1].file, QStringLiteral("b.hex"));
+        QCOMPARE(back.wifiVersion, QStringLiteral("1.0.4"));
+        QCOMPARE(label, QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive"));
+    }
+
+    void cacheLinesWithoutPrefixOrShort()
+    {
+        FirmwareCache::Data d;
+        d.firmware[0] = {QStringLiteral("411"), QStringLiteral("keep.hex")};
+        QString label = QStringLiteral("before");
+        // Line 4 lacks its prefix, line 5 has it; no line 11: the label stays.
+        FirmwareCache::apply({QStringLiteral("x"), QStringLiteral("209"), QString(), QStringLiteral("inst"),
+                              QStringLiteral("XXX_999"), QStringLiteral("FRF_new.hex")},
+                             d, label);
+        QCOMPARE(d.firmwareNumber, 0); // not a number: unchanged
+        QCOMPARE(d.newVersion, 209);
+        QCOMPARE(d.firmware[0].number, QStringLiteral("411"));
+        QCOMPARE(d.firmware[0].file, QStringLiteral("new.hex"));
+        QCOMPARE(label, QStringLiteral("before"));
+        // A one-line functions text: the label is that line and CR LF.
+        FirmwareCache::apply(FirmwareCache::lines(FirmwareCache::Data{}), d, label);
+        QCOMPARE(label, QStringLiteral("\r\n"));
+    }
+
+    void blocksAndPercentages()
+    {
+        QCOMPARE(ImageTransfer::totalChunks(1000), 4);
+        QCOMPARE(ImageTransfer::totalChunks(512), 2);
+        QCOMPARE(ImageTransfer::totalChunks(0), 0);
+        QList<int> shown;
+        for (qint64 pos : {256, 512, 768, 1000})
+            shown << ImageTransfer::uploadPercent(pos, 1000);
+        QCOMPARE(shown, (QList<int>{25, 51, 76, 100}));
+    }
+
+    void programmingReports_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("16 %") << QByteArray("\xa0\x77\x10\x00", 4) << true << 16 << false;
+        QTest::newRow("85 %") << QByteArray("\xa0\x77\x55\x00", 4) << true << 85 << false;
+        QTest::newRow("done") << QByteArray("\xa0\x77\x64\x01", 4) << true << 100 << true;
+        QTest::newRow("A0 78") << QByteArray("\xa0\x78\x64\x01", 4) << false << 0 << false;
+        QTest::newRow("short") << QByteArray("\xa0\x77\x10", 3) << false << 0 << false;
+    }
+    void programmingReports()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(int, percent);
+        QFETCH(bool, finished);
+        const ImageTransfer::Report r = ImageTransfer::parseReport(bytes);
+        QCOMPARE(r.valid, valid);
+        QCOMPARE(r.percent, percent);
+        QCOMPARE(r.finished, finished);
+    }
+
+    void intelHex_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        const QByteArray data = ":10010000214601360121470136007EFE09D2190140\r\n";
+        const QByteArray end = ":00000001FF\r\n";
+        QTest::newRow("whole") << data + data + end << true;
+        QTest::newRow("trailing empty lines") << data + end + "\r\n\r\n" << true;
+        QTest::newRow("no end record") << data + data << false;
+        QTest::newRow("cut in a record") << data + data.left(20) << false;
+        QTest::newRow("bad checksum") << QByteArray(":10010000214601360121470136007EFE09D2190141\r\n") + end << false;
+        QTest::newRow("not hex") << QByteArray(":1001000021460136012147013600ZZFE09D2190140\r\n") + end << false;
+        QTest::newRow("length disagrees") << QByteArray(":0F010000214601360121470136007EFE09D2190140\r\n") + end << false;
+        QTest::newRow("after the end") << data + end + data << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void intelHex()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QCOMPARE(!IntelHex::problemInText(text).has_value(), ok);
+    }
+
+    void signature()
+    {
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        const QByteArray file = QByteArrayLiteral("#!/bin/sh\necho installed\n");
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(file.constData()), file.size(), sk);
+        const QString key = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64());
+        using V = InstallerSignature::Verdict;
+        QCOMPARE(InstallerSignature::verify(file, sig, key), V::Good);
+        QByteArray tampered = file;
+        tampered[3] = 'X';
+        QCOMPARE(InstallerSignature::verify(tampered, sig, key), V::BadSignature);
+        QCOMPARE(InstallerSignature::verify(file, sig.left(10), key), V::BadSignature);
+        QCOMPARE(InstallerSignature::verify(file, sig, QString()), V::NoKey);
+        QCOMPARE(InstallerSignature::verify(file, sig, QStringLiteral("not base64!")), V::BadKey);
+    }
+
+    void commandWordPositions()
+    {
+        using namespace CommandWord;
+        QCOMPARE(withPosition(QStringLiteral("1010000000000000"), configMode, u'1').value(), QStringLiteral("1010010000000000"));
+        QCOMPARE(withPosition(QStringLiteral("1010010000000000"), configMode, u'0').value(), QStringLiteral("1010000000000000"));
+        QCOMPARE(withPosition(QString(), wifiModuleUpdate, u'1').value(), QStringLiteral("0000001000000000"));
+        QVERIFY(!withPosition(idle, 0, u'1'));
+        QVERIFY(!withPosition(idle, 17, u'1'));
+        QVERIFY(configModeRequested(QStringLiteral("000001")));
+        QVERIFY(!configModeRequested(QStringLiteral("00000"))); // too short: not set
+        using W = WifiModuleUpdate;
+        QCOMPARE(wifiModuleUpdateState(QStringLiteral("0000000000000000")), W::Succeeded);
+        QCOMPARE(wifiModuleUpdateState(QStringLiteral("0000002000000000")), W::Failed);
+        QCOMPARE(wifiModuleUpdateState(QStringLiteral("0000001000000000")), W::Pending);
+        QCOMPARE(wifiModuleUpdateState(QStringLiteral("0000001")), W::Pending); // 7 characters: not judged
+        QCOMPARE(wifiModuleUpdateState(QStringLiteral("00000000")), W::Succeeded);
+        QCOMPARE(wifiModuleUpdateState(QString()), W::Pending);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirmware)
+#include "tst_firmware.moc"
