@@ -23,6 +23,11 @@ struct Download
     bool writeFailed = false;
 };
 
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
 size_t writeChunk(char* data, size_t size, size_t count, void* user)
 {
     auto* d = static_cast<Download*>(user);
@@ -96,6 +101,7 @@ std::optional<qint64> FtpSession::size(const QString& remote)
     const QByteArray url = urlFor(remote).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard); // the header lines libcurl makes up for FTP
     const CURLcode rc = curl_easy_perform(c);
     curl_off_t length = -1;
     if (rc == CURLE_OK)

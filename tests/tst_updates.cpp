@@ -1,0 +1,360 @@
+#include "cloud/DatabaseLink.h"
+#include "device/DeviceLink.h"
+#include "firmware/FirmwareInstaller.h"
+#include "firmware/UpdateService.h"
+#include "firmware/WifiModuleWatch.h"
+#include "support/TestDb.h"
+#include "support/UnitSimProcess.h"
+#include "unit/CommandWord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sodium.h>
+
+namespace {
+
+QByteArray randomBytes(int n)
+{
+    QByteArray b(n, '\0');
+    for (char& c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+void publish(const QString& name, const QByteArray& bytes)
+{
+    QFile f(QDir(TestDb::ftpFolder()).filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.setPermissions(f.permissions() | QFileDevice::ReadOther);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The catalogue: generation 4 with three images, an application 2.10.
+void seedCatalogue(TestDb& db, const QString& tag)
+{
+    db.exec(QStringLiteral("DELETE FROM sx_version"));
+    db.exec(QStringLiteral("INSERT INTO sx_version (ID, last_ver, ver_name, file_name, new_functions, Firm_ver4, Firm_File4, "
+                           "ESP_ver, ESP_FileName, ESP_details) VALUES (1, 210, '2.10', :inst, 'Faster\nSafer', '413', :f1, "
+                           "'1.0.5', 'esp.bin', 'Wi-Fi fixes')"),
+            {{QStringLiteral(":inst"), QString(tag + QStringLiteral("setup.sh"))}, {QStringLiteral(":f1"), QString(tag + QStringLiteral("a.hex"))}});
+    db.exec(QStringLiteral("INSERT INTO sx_version (ID, Firm_ver4, Firm_File4) VALUES (2, '4', :f2), (3, '411', :f3)"),
+            {{QStringLiteral(":f2"), QString(tag + QStringLiteral("b.hex"))}, {QStringLiteral(":f3"), QString(tag + QStringLiteral("c.hex"))}});
+}
+
+const QByteArray validHex = ":10010000214601360121470136007EFE09D2190140\r\n:00000001FF\r\n";
+
+struct Transfer
+{
+    explicit Transfer(const QStringList& unitArgs = {})
+        : unit(QStringList{QStringLiteral("--firmware-out"), dir.filePath(QStringLiteral("received.bin")),
+                           QStringLiteral("--report-ms"), QStringLiteral("20")}
+               + unitArgs),
+          device(DeviceEndpoint{QStringLiteral("127.0.0.1"), unit.devicePort()}), installer(device)
+    {
+        installer.setTiming({1000});
+        QObject::connect(&installer, &FirmwareInstaller::event, &installer, [this](const ImageTransfer::Event& e) { events << e; });
+    }
+    QString image(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    ImageTransfer::Outcome run(const QString& path)
+    {
+        QSignalSpy finished(&installer, &FirmwareInstaller::finished);
+        installer.install(path);
+        if (!finished.wait(20000))
+            return ImageTransfer::Outcome::ReadFailed;
+        QCoreApplication::processEvents(); // the queued steps before the result
+        return finished.at(0).at(0).value<ImageTransfer::Outcome>();
+    }
+    QList<int> percents(ImageTransfer::Event::Kind kind) const
+    {
+        QList<int> out;
+        for (const auto& e : events)
+            if (e.kind == kind)
+                out << e.percent;
+        return out;
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& e : events)
+            if (e.kind == ImageTransfer::Event::Kind::Message)
+                out << e.text.en;
+        return out;
+    }
+    QByteArray received() { return fileBytes(dir.filePath(QStringLiteral("received.bin"))); }
+
+    QTemporaryDir dir;
+    UnitSimProcess unit;
+    DeviceLink device;
+    FirmwareInstaller installer;
+    QList<ImageTransfer::Event> events;
+};
+
+} // namespace
+
+class TestUpdates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<ImageTransfer::Outcome>();
+        QVERIFY2(!TestDb::ftpFolder().isEmpty(), "run through scripts/test.sh: the FTP server is not set up");
+    }
+
+    // The catalogue of the unit's generation, the cache file and the three images.
+    void checkReadsCachesAndDownloads()
+    {
+        TestDb db;
+        const QString tag = TestDb::uniqueLogin(QStringLiteral("c"));
+        seedCatalogue(db, tag);
+        const QByteArray a = randomBytes(70000), b = randomBytes(10), c = randomBytes(300);
+        publish(tag + QStringLiteral("a.hex"), a);
+        publish(tag + QStringLiteral("b.hex"), b);
+        publish(tag + QStringLiteral("c.hex"), c);
+        QTemporaryDir folder;
+        DeploymentConfig cfg = TestDb::config();
+        cfg.update.folder = folder.path();
+        DatabaseLink link(cfg.database);
+        UpdateService updates(link, cfg, 209);
+        QSignalSpy read(&updates, &UpdateService::catalogueRead);
+        QSignalSpy progress(&updates, &UpdateService::downloadProgress);
+        QSignalSpy finished(&updates, &UpdateService::checkFinished);
+        updates.check(412, QStringLiteral("1.0.4"));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true); // 210 > 209
+        QVERIFY(!finished.at(0).at(1).value<std::optional<Bilingual>>());
+        const auto entries = read.at(0).at(0).value<Catalogue::Read>().entries;
+        QCOMPARE(entries.firmware[0].number, QStringLiteral("413"));
+        QCOMPARE(entries.firmware[1].number, QStringLiteral("4"));
+        QCOMPARE(entries.espDetails, QStringLiteral("Wi-Fi fixes"));
+        QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("a.hex"))), a);
+        QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("b.hex"))), b); // row 2 is not shown but downloaded
+        QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("c.hex"))), c);
+        QVERIFY(progress.size() >= 3);
+        QCOMPARE(progress.last().at(1).toLongLong(), qint64(300));
+        const QByteArray cache = fileBytes(updates.cachePath());
+        QVERIFY(cache.startsWith("412\r\n210\r\n2.10\r\n"));
+        QVERIFY(cache.endsWith("WFF_1.0.4\r\nFRU_Faster\r\nSafer"));
+
+        // 500 reads nothing and says nothing; the cache stays.
+        QSignalSpy none(&updates, &UpdateService::checkFinished);
+        updates.check(500, QStringLiteral("1.0.4"));
+        QCOMPARE(none.size(), 1);
+        QCOMPARE(none.at(0).at(0).toBool(), false);
+        QCOMPARE(fileBytes(updates.cachePath()), cache);
+    }
+
+    // A remote file that is not there: the check says so and the previous image stays whole.
+    void missingRemoteFileKeepsThePreviousImage()
+    {
+        TestDb db;
+        const QString tag = TestDb::uniqueLogin(QStringLiteral("m"));
+        seedCatalogue(db, tag);
+        publish(tag + QStringLiteral("a.hex"), "new image");
+        QTemporaryDir folder;
+        DeploymentConfig cfg = TestDb::config();
+        cfg.update.folder = folder.path();
+        QFile old(QDir(folder.path()).filePath(tag + QStringLiteral("b.hex")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old image");
+        old.close();
+        DatabaseLink link(cfg.database);
+        UpdateService updates(link, cfg, 209);
+        QSignalSpy finished(&updates, &UpdateService::checkFinished);
+        updates.check(412, QStringLiteral("0.0.0"));
+        QVERIFY(finished.wait(20000));
+        const auto problem = finished.at(0).at(1).value<std::optional<Bilingual>>();
+        QVERIFY(problem);
+        QVERIFY2(problem->en.startsWith(QLatin1String("Download failed: ")), qPrintable(problem->en));
+        QCOMPARE(fileBytes(old.fileName()), QByteArray("old image"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3); // cache, a.hex, the old b.hex: no half file
+    }
+
+    void installerIsCheckedBeforeItRuns()
+    {
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        const QString tag = TestDb::uniqueLogin(QStringLiteral("i"));
+        const QByteArray script = "#!/bin/sh\necho installed\n";
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(script.constData()), script.size(), sk);
+        publish(tag + QStringLiteral("good.sh"), script);
+        publish(tag + QStringLiteral("good.sh.sig"), sig);
+        publish(tag + QStringLiteral("tampered.sh"), script + "rm -rf ~\n");
+        publish(tag + QStringLiteral("tampered.sh.sig"), sig);
+        publish(tag + QStringLiteral("unsigned.sh"), script);
+
+        QTemporaryDir folder;
+        DeploymentConfig cfg = TestDb::config();
+        cfg.update.folder = folder.path();
+        cfg.update.publisherKey = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64());
+        DatabaseLink link(cfg.database);
+        UpdateService updates(link, cfg, 209);
+        using V = InstallerSignature::Verdict;
+        for (auto [name, verdict] : {std::pair{QStringLiteral("good.sh"), V::Good}, {QStringLiteral("tampered.sh"), V::BadSignature},
+                                     {QStringLiteral("unsigned.sh"), V::NoSignature}}) {
+            QSignalSpy ready(&updates, &UpdateService::installerReady);
+            QSignalSpy progress(&updates, &UpdateService::installerProgress);
+            updates.downloadInstaller(tag + name);
+            QVERIFY(ready.wait(20000));
+            QCOMPARE(ready.at(0).at(1).value<V>(), verdict);
+            QVERIFY(QFile::exists(ready.at(0).at(0).toString())); // kept either way
+            QVERIFY(!progress.isEmpty());
+        }
+    }
+
+    void imageArrivesWholeWithItsZeroFill_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("uploadPercents");
+        QTest::newRow("1000 bytes") << 1000 << QList<int>{25, 51, 76, 100};
+        QTest::newRow("512 bytes") << 512 << QList<int>{50, 100};
+        QTest::newRow("empty") << 0 << QList<int>{};
+    }
+    void imageArrivesWholeWithItsZeroFill()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, uploadPercents);
+        Transfer t;
+        const QByteArray image = randomBytes(size);
+        QCOMPARE(t.run(t.image(QStringLiteral("image.bin"), image)), ImageTransfer::Outcome::Completed);
+        QByteArray expected = image;
+        expected.append(QByteArray((256 - size % 256) % 256, '\0'));
+        QTRY_COMPARE(t.received(), expected);
+        QCOMPARE(t.percents(ImageTransfer::Event::Kind::BlockSent), uploadPercents);
+        QCOMPARE(t.percents(ImageTransfer::Event::Kind::Programming), (QList<int>{16, 85, 100}));
+        QCOMPARE(t.messages(), QStringList{QStringLiteral("Update completed successfully. The device has been restarted.")});
+        QCOMPARE(t.events.first().kind, ImageTransfer::Event::Kind::Started);
+    }
+
+    void hexFilesAreCheckedFirst()
+    {
+        Transfer t;
+        QCOMPARE(t.run(t.image(QStringLiteral("good.hex"), validHex)), ImageTransfer::Outcome::Completed);
+        QByteArray expected = validHex;
+        expected.append(QByteArray(256 - validHex.size(), '\0'));
+        QTRY_COMPARE(t.received(), expected); // the file's bytes, unchanged
+        t.events.clear();
+        QVERIFY(t.unit.output().count(QLatin1String("firmware start")) == 1);
+        QCOMPARE(t.run(t.image(QStringLiteral("cut.hex"), validHex.left(45))), ImageTransfer::Outcome::DamagedImage); // no end record
+        QCOMPARE(t.messages(), QStringList{QStringLiteral("The HEX file is incomplete (no end-of-file record). Nothing was sent.")});
+        QTest::qWait(100);
+        QCOMPARE(t.unit.output().count(QLatin1String("firmware start")), 1); // nothing more reached the unit
+        QCOMPARE(t.run(t.dir.filePath(QStringLiteral("gone.bin"))), ImageTransfer::Outcome::FileMissing);
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QStringList>("unitArgs");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("lastMessage");
+        using O = ImageTransfer::Outcome;
+        QTest::newRow("block 2 not acknowledged") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("nak"), QStringLiteral("--nak-block"), QStringLiteral("2")}
+                                                   << int(O::BlockNotAcknowledged) << QStringLiteral("Update Error.");
+        QTest::newRow("report A0 78") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("bad-report")} << int(O::BadReport)
+                                      << QStringLiteral("Invalid response from the device.");
+        QTest::newRow("silent after the end") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("silent-end")} << int(O::ReadFailed)
+                                              << QStringLiteral("Error reading from TCP client: ");
+        QTest::newRow("start not acknowledged") << QStringList{QStringLiteral("--device-fault"), QStringLiteral("badsum")}
+                                                << int(O::StartNotAcknowledged) << QStringLiteral("Checksum mismatch!");
+    }
+    void faults()
+    {
+        QFETCH(QStringList, unitArgs);
+        QFETCH(int, outcome);
+        QFETCH(QString, lastMessage);
+        Transfer t(unitArgs);
+        QCOMPARE(int(t.run(t.image(QStringLiteral("image.bin"), randomBytes(1000)))), outcome);
+        QVERIFY2(!t.messages().isEmpty() && t.messages().last().startsWith(lastMessage), qPrintable(t.messages().join(u'|')));
+        if (outcome == int(ImageTransfer::Outcome::StartNotAcknowledged))
+            QCOMPARE(t.percents(ImageTransfer::Event::Kind::BlockSent), QList<int>{}); // no block went out
+    }
+
+    // Positions 6 and 7 are set alone: a save that holds the row meanwhile keeps its flag.
+    void remoteRequestsKeepOtherRequests()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("Cw"));
+        db.createAccount(login, QStringLiteral("x"));
+        TestDb holder;
+        holder.exec(QStringLiteral("START TRANSACTION"));
+        holder.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l FOR UPDATE"), {{QStringLiteral(":l"), login}});
+        DatabaseLink link(TestDb::endpoint());
+        bool done = false;
+        CommandWord::Written written;
+        link.post(
+            &link, [login](DbSession& s) { return CommandWord::setPosition(s, login, CommandWord::configMode, u'1'); },
+            [&](CommandWord::Written w) {
+                written = w;
+                done = true;
+            });
+        QTest::qWait(300);
+        holder.exec(QStringLiteral("UPDATE re_parameters SET R_command = '1010000000000000' WHERE R_login = :l"), {{QStringLiteral(":l"), login}});
+        holder.exec(QStringLiteral("COMMIT"));
+        QTRY_VERIFY(done);
+        QVERIFY(written.ok);
+        QCOMPARE(db.value(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}}).toString(),
+                 QStringLiteral("1010010000000000"));
+        // Another letter case is another account here: nothing is written, and it says so.
+        done = false;
+        link.post(
+            &link, [login](DbSession& s) { return CommandWord::setPosition(s, login.toUpper(), CommandWord::configMode, u'0'); },
+            [&](CommandWord::Written w) {
+                written = w;
+                done = true;
+            });
+        QTRY_VERIFY(done);
+        QVERIFY(!written.ok);
+    }
+
+    void wifiModuleWatch_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("done") << QStringLiteral("ok") << int(WifiModuleWatch::Outcome::Succeeded);
+        QTest::newRow("failed") << QStringLiteral("fail") << int(WifiModuleWatch::Outcome::Failed);
+        QTest::newRow("never") << QStringLiteral("never") << int(WifiModuleWatch::Outcome::TimedOut);
+    }
+    void wifiModuleWatch()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, outcome);
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("wifi"));
+        db.createAccount(login, QStringLiteral("x"));
+        UnitSimProcess unit(login, 200, {QStringLiteral("--wifi-update"), answer, QStringLiteral("--wifi-update-delay"), QStringLiteral("300")});
+        DatabaseLink link(TestDb::endpoint());
+        WifiModuleWatch watch(link);
+        watch.setTiming({2, 100});
+        QSignalSpy left(&watch, &WifiModuleWatch::secondsLeft);
+        QSignalSpy finished(&watch, &WifiModuleWatch::finished);
+        QVERIFY(watch.start(login));
+        QVERIFY(finished.wait(8000));
+        QCOMPARE(int(finished.at(0).at(0).value<WifiModuleWatch::Outcome>()), outcome);
+        QCOMPARE(left.first().at(0).toInt(), 2);
+        if (answer == QLatin1String("never"))
+            QVERIFY(unit.output().contains(QLatin1String("wifi module update requested")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdates)
+#include "tst_updates.moc"
