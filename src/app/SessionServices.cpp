@@ -5,6 +5,9 @@
 #include "cloud/DatabaseLink.h"
 #include "device/DeviceLink.h"
 #include "device/WifiSsid.h"
+#include "firmware/FirmwareInstaller.h"
+#include "firmware/UpdateService.h"
+#include "firmware/WifiModuleWatch.h"
 #include "unit/ParameterSaver.h"
 
 #include <QFutureWatcher>
@@ -13,13 +16,18 @@
 SessionServices::SessionServices(const DeploymentConfig& config, SessionState& session, QObject* parent)
     : QObject(parent), m_config(config), m_session(session), m_db(std::make_unique<DatabaseLink>(config.database)),
       m_device(std::make_unique<DeviceLink>(config.device)), m_poll(std::make_unique<PollCycle>(*m_db, session)),
-      m_saver(std::make_unique<ParameterSaver>(*m_db))
+      m_saver(std::make_unique<ParameterSaver>(*m_db)),
+      m_updates(std::make_unique<UpdateService>(*m_db, config, SessionState::versionNumber)),
+      m_installer(std::make_unique<FirmwareInstaller>(*m_device)), m_wifiWatch(std::make_unique<WifiModuleWatch>(*m_db))
 {
 }
 
 SessionServices::~SessionServices()
 {
-    // The poll and the saver post to the link: they go before it.
+    // The poll, the saver and the updates post to the links: they go before them.
+    m_wifiWatch.reset();
+    m_installer.reset();
+    m_updates.reset();
     m_saver.reset();
     m_poll.reset();
 }

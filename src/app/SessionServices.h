@@ -9,12 +9,15 @@
 
 class DatabaseLink;
 class DeviceLink;
+class FirmwareInstaller;
 class ParameterSaver;
 class PollCycle;
+class UpdateService;
+class WifiModuleWatch;
 struct SessionState;
 
 // The services of one running program that the windows share: the database link with the poll
-// and the saver that use it, the device link, and the query of the host's Wi-Fi network.
+// and the saver that use it, the device link, the updates, and the query of the host's Wi-Fi network.
 class SessionServices : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,9 @@ public:
     DeviceLink& device() { return *m_device; }
     PollCycle& poll() { return *m_poll; }
     ParameterSaver& saver() { return *m_saver; }
+    UpdateService& updates() { return *m_updates; }
+    FirmwareInstaller& firmwareInstaller() { return *m_installer; }
+    WifiModuleWatch& wifiModuleWatch() { return *m_wifiWatch; }
 
     // The host's current Wi-Fi network, asked off the GUI thread; done(ssid) runs on it, unless
     // `context` is gone by then.
@@ -42,4 +48,7 @@ private:
     std::unique_ptr<DeviceLink> m_device;
     std::unique_ptr<PollCycle> m_poll;
     std::unique_ptr<ParameterSaver> m_saver;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<FirmwareInstaller> m_installer;
+    std::unique_ptr<WifiModuleWatch> m_wifiWatch;
 };

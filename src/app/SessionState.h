@@ -14,6 +14,7 @@ struct SessionState
     QString login;                 // account key of every per-account statement
     int serverNrFromRegistry = 0;
     int firmwareData1Ver = 0;      // unit firmware, major * 100 + minor
+    QString firmwareLabel = QStringLiteral("Firmware ver: 0.00"); // as the main window shows it
     QString wifiFirmwareVersion = QStringLiteral("0.0.0");
     bool wifiConnected = false;
     Language language = Language::Polish; // as chosen on the main window's settings tab

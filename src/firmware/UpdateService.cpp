@@ -125,13 +125,7 @@ void UpdateService::loadCache()
     const QString path = cachePath();
     m_ftp->post(
         this, [path](FtpSession&) { return FirmwareCache::readLines(path); }, // file work, on the same worker
-        [this](std::optional<QStringList> lines) {
-            FirmwareCache::Data data;
-            QString label;
-            if (lines)
-                FirmwareCache::apply(*lines, data, label);
-            emit cacheLoaded(lines.has_value(), data, label);
-        });
+        [this](std::optional<QStringList> lines) { emit cacheLoaded(lines); });
 }
 
 void UpdateService::downloadInstaller(const QString& remoteName)

@@ -35,7 +35,7 @@ public:
     void check(int firmwareNumber, const QString& wifiVersion);
     bool isChecking() const { return m_checking; }
 
-    // Reads the cache file (cacheLoaded), or says there is none.
+    // Reads the cache file's lines (cacheLoaded; nullopt when there is no file).
     void loadCache();
 
     // Fetches the application installer and its signature, and checks it (installerReady).
@@ -46,7 +46,7 @@ signals:
     void downloadProgress(const QString& file, qint64 received, qint64 total);
     // The check is over: whether a newer application exists, and what went wrong, if anything.
     void checkFinished(bool newerApplication, const std::optional<Bilingual>& problem);
-    void cacheLoaded(bool exists, const FirmwareCache::Data& data, const QString& newFunctionsLabel);
+    void cacheLoaded(const std::optional<QStringList>& lines);
     void installerProgress(qint64 received, qint64 total);
     void installerReady(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 

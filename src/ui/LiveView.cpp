@@ -89,7 +89,8 @@ void LiveView::showLiveData(const LiveData& d)
         const QString humidity = QString::number(io.humidityPercent) + QStringLiteral(" %");
         m_ui.LabelRHumidity->setText(humidity);
         m_ui.LabelHumidity->setText(humidity);
-        m_ui.LabelFirmware->setText(LiveRecord::firmwareText(io.firmwareCode));
+        m_session.firmwareLabel = LiveRecord::firmwareText(io.firmwareCode);
+        m_ui.LabelFirmware->setText(m_session.firmwareLabel);
         m_session.firmwareData1Ver = LiveRecord::firmwareNumber(io.firmwareCode);
     }
     if (d.wifiModuleVersion)

@@ -34,7 +34,7 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_session.wifiFirmwareVersion = QStringLiteral("0.0.0");
     m_session.firmwareData1Ver = 0;
     m_ui->LabelSoftware->setText(QStringLiteral("Software ver: ") + SessionState::softwareVersion);
-    m_ui->LabelFirmware->setText(QStringLiteral("Firmware ver: 0.00"));
+    m_ui->LabelFirmware->setText(m_session.firmwareLabel);
 
     m_stylePicker = std::make_unique<StylePicker>(*m_ui, *this, session, style);
     m_liveView = std::make_unique<LiveView>(*m_ui, session, clock);
@@ -67,6 +67,11 @@ MainWindow::~MainWindow() = default;
 void MainWindow::setStatus(const QString& text)
 {
     m_ui->Info_Label->setText(text);
+}
+
+void MainWindow::showFirmwareLabel()
+{
+    m_ui->LabelFirmware->setText(m_session.firmwareLabel);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -31,6 +31,8 @@ public:
     ~MainWindow() override;
 
     void setStatus(const QString& text); // Info_Label
+    // The unit's firmware as the session knows it (the update window learns it from its cache).
+    void showFirmwareLabel();
 
     LiveView& liveView() { return *m_liveView; }
     SettingsForm& settingsForm() { return *m_settingsForm; }

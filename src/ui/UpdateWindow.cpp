@@ -1,13 +1,66 @@
 #include "ui/UpdateWindow.h"
 #include "ui_UpdateWindow.h"
 
-#include <QShowEvent>
+#include "app/PollCycle.h"
+#include "app/SessionServices.h"
+#include "app/SessionState.h"
+#include "device/WifiSsid.h"
+#include "firmware/UpdateService.h"
+#include "ui/FirmwarePanel.h"
+#include "ui/MessageBox.h"
+#include "ui/WifiModulePanel.h"
 
-UpdateWindow::UpdateWindow(const WindowStyle& style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_ui(std::make_unique<Ui::UpdateWindow>())
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QShowEvent>
+#include <QUrl>
+
+namespace {
+
+// Opens the installer as the desktop would; elsewhere runs it as a program.
+bool launchInstaller(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#else
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+#endif
+}
+
+const QString green = QStringLiteral("color: #90EE90;");
+const QString red = QStringLiteral("color: #FF0000;");
+
+} // namespace
+
+UpdateWindow::UpdateWindow(SessionState& session, SessionServices& services, const WindowStyle& style, QWidget* parent)
+    : QWidget(parent), m_session(session), m_services(services), m_style(style), m_ui(std::make_unique<Ui::UpdateWindow>()),
+      m_launcher(&launchInstaller)
 {
     m_ui->setupUi(this);
-    connect(m_ui->ButtonClose, &QPushButton::clicked, this, &QWidget::close);
+    m_firmware = std::make_unique<FirmwarePanel>(*m_ui, session, services, m_fields);
+    m_wifiModule = std::make_unique<WifiModulePanel>(*m_ui, session, services.wifiModuleWatch());
+    connect(m_firmware.get(), &FirmwarePanel::exitRequested, this, &UpdateWindow::exitRequested);
+    for (QPushButton* cancel : {m_ui->Button2, m_ui->Button4, m_ui->Button5})
+        connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &UpdateWindow::downloadApplication);
+
+    UpdateService& updates = services.updates();
+    connect(&updates, &UpdateService::catalogueRead, this, &UpdateWindow::showCatalogue);
+    connect(&updates, &UpdateService::downloadProgress, m_firmware.get(), &FirmwarePanel::showImageDownload);
+    connect(&updates, &UpdateService::checkFinished, this,
+            [this](bool, const std::optional<Bilingual>& problem) { showCheckFinished(problem); });
+    connect(&updates, &UpdateService::cacheLoaded, this, &UpdateWindow::showCache);
+    connect(&updates, &UpdateService::installerProgress, this, [this](qint64 received, qint64 total) {
+        if (total <= 0)
+            return;
+        // Bytes can exceed an int's range: the bar counts kibibytes.
+        m_ui->downProgressBar->setRange(0, static_cast<int>(total / 1024 + 1));
+        m_ui->downProgressBar->setValue(static_cast<int>(received / 1024 + (received == total ? 1 : 0)));
+    });
+    connect(&updates, &UpdateService::installerReady, this, &UpdateWindow::startInstaller);
 }
 
 UpdateWindow::~UpdateWindow() = default;
@@ -16,5 +69,135 @@ void UpdateWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        m_style.applyTo(this);
+        startShowing();
+}
+
+void UpdateWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_services.poll().setEnabled(true);
+}
+
+void UpdateWindow::startShowing()
+{
+    m_style.applyTo(this);
+    m_firmware->prepareForShow();
+    m_services.poll().setEnabled(false);
+    if (m_session.isLoginOk && !m_services.updates().isChecking()) {
+        m_services.updates().check(m_session.firmwareData1Ver, m_session.wifiFirmwareVersion);
+        return; // the cache is read when the check is over
+    }
+    m_services.updates().loadCache();
+}
+
+void UpdateWindow::showCatalogue(const Catalogue::Read& read)
+{
+    if (read.rowsRead < 1)
+        return;
+    const Catalogue::Entries& e = read.entries;
+    m_fields.newVersion = e.newVersion;
+    m_fields.versionName = e.versionName;
+    m_fields.installerFile = e.installerFile;
+    m_ui->Label2->setText(e.newFunctions);
+    m_espVersion = e.espVersion;
+    m_wifiModule->showCatalogue(e.espVersion, e.espDetails);
+    for (int r = 0; r < read.rowsRead; ++r)
+        m_fields.firmware[static_cast<size_t>(r)] = e.firmware[static_cast<size_t>(r)];
+    m_firmware->fillImageList();
+}
+
+void UpdateWindow::showCheckFinished(const std::optional<Bilingual>& problem)
+{
+    if (problem)
+        MessageBox::information(this, problem->in(m_session.language));
+    m_services.updates().loadCache();
+}
+
+void UpdateWindow::showCache(const std::optional<QStringList>& lines)
+{
+    if (!lines)
+        return; // no cache: the window stays as it was
+    QString functions = m_ui->Label2->text();
+    FirmwareCache::apply(*lines, m_fields, functions);
+    m_ui->Label2->setText(functions);
+    m_session.firmwareData1Ver = m_fields.firmwareNumber;
+    m_session.wifiFirmwareVersion = m_fields.wifiVersion;
+    if (!m_session.isLoginOk) {
+        m_session.firmwareLabel = QStringLiteral("Firmware ver ") + Catalogue::firmwareVersionText(m_fields.firmwareNumber);
+        emit firmwareLabelChanged();
+    }
+    m_firmware->fillImageList();
+    showVersions();
+}
+
+void UpdateWindow::showVersions()
+{
+    const Language lang = m_session.language;
+    m_ui->GroupBox1->setTitle(Bilingual{QStringLiteral("Nowe Funkcje."), QStringLiteral("New Functions.")}.in(lang));
+    m_ui->Label4->setText(Bilingual{QStringLiteral("Nazwa Pliku:"), QStringLiteral("File Name:")}.in(lang));
+    if (m_session.firmwareData1Ver == 0)
+        m_imageListLocked = true;
+    m_ui->StringGrid1->setEnabled(!m_imageListLocked);
+
+    const QString own = SessionState::softwareVersion;
+    if (SessionState::versionNumber < m_fields.newVersion) {
+        m_ui->Label1->setText(Bilingual{QStringLiteral("Nowa Wersja ") + m_fields.versionName + QStringLiteral(" dostepna. Zaktualizowac ?"),
+                                        QStringLiteral("New Version ") + m_fields.versionName + QStringLiteral(" available. Download ?")}
+                                  .in(lang));
+        m_ui->Button1->setEnabled(true);
+    } else {
+        m_ui->Label1->setText(Bilingual{QStringLiteral("Najnowsza wersja to ") + own + QStringLiteral(". Już używasz najnowszej wersji."),
+                                        QStringLiteral("Last Ver is ") + own + QStringLiteral(". You are using the latest version.")}
+                                  .in(lang));
+    }
+    m_ui->Label3->setText(Bilingual{QStringLiteral("Aktualnie."), QStringLiteral("Actual.")}.in(lang) + QStringLiteral("\r\n")
+                          + m_session.firmwareLabel);
+    if (!m_session.isLoginOk) {
+        m_ui->Button_ConfigON->setEnabled(false);
+        m_ui->Button_ConfigOFF->setEnabled(false);
+    }
+    // Green when the unit runs the catalogue's newest image.
+    const QString label = m_session.firmwareLabel;
+    const qsizetype at = label.indexOf(QLatin1String("ver "));
+    const QString current = at >= 0 ? label.mid(at + 4).trimmed() : QString();
+    const auto* newest = m_ui->StringGrid1->item(0, 0);
+    const bool upToDate = newest && current == newest->text();
+    m_ui->Label3->setStyleSheet(upToDate ? green : red);
+    m_ui->Label3->setProperty("upToDate", upToDate);
+    m_wifiModule->showUnitVersion(m_espVersion);
+
+    if (m_session.isLoginOk)
+        m_services.currentSsid(this, [this](const QString& ssid) {
+            if (ssid != WifiSsid::configNetwork)
+                m_firmware->showConfigMode();
+        });
+}
+
+void UpdateWindow::downloadApplication()
+{
+    m_ui->Button1->setEnabled(false);
+    m_ui->downProgressBar->setValue(0);
+    m_services.updates().downloadInstaller(m_fields.installerFile);
+}
+
+void UpdateWindow::startInstaller(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem)
+{
+    m_ui->Button1->setEnabled(true);
+    const Language lang = m_session.language;
+    if (problem) {
+        MessageBox::information(this, problem->in(lang));
+        return;
+    }
+    if (verdict != InstallerSignature::Verdict::Good) {
+        MessageBox::information(this, InstallerSignature::refusal(verdict).in(lang));
+        return;
+    }
+    if (!m_launcher(path)) {
+        MessageBox::information(this, Bilingual{QStringLiteral("Nie można uruchomić instalatora: ") + path,
+                                                QStringLiteral("The installer cannot be started: ") + path}
+                                          .in(lang));
+        return;
+    }
+    emit exitRequested();
 }

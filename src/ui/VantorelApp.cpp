@@ -24,7 +24,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     m_main = std::make_unique<MainWindow>(*m_services, settings, secrets, m_session, clock, m_style);
     m_registration = std::make_unique<RegistrationWindow>(settings, secrets, m_session, *m_services, m_style);
     m_networks = std::make_unique<NetworksWindow>(m_session, m_services->device(), m_style);
-    m_update = std::make_unique<UpdateWindow>(m_style);
+    m_update = std::make_unique<UpdateWindow>(m_session, *m_services, m_style);
     connectWindows();
 }
 
@@ -54,6 +54,9 @@ void VantorelApp::connectWindows()
     QObject::connect(main, &MainWindow::networksRequested, m_networks.get(), &QWidget::show);
     QObject::connect(main, &MainWindow::updateRequested, m_update.get(), &QWidget::show);
     QObject::connect(main, &MainWindow::exitRequested, main, [this] { m_exitProcess(); });
+
+    QObject::connect(m_update.get(), &UpdateWindow::firmwareLabelChanged, main, &MainWindow::showFirmwareLabel);
+    QObject::connect(m_update.get(), &UpdateWindow::exitRequested, main, [this] { m_exitProcess(); });
 
     QObject::connect(registration, &RegistrationWindow::opened, main, &MainWindow::showStoredServerProfile);
     QObject::connect(registration, &RegistrationWindow::backToLogin, login, &QWidget::show);

@@ -1,0 +1,242 @@
+#include "ui/FirmwarePanel.h"
+#include "ui_UpdateWindow.h"
+
+#include "app/SessionServices.h"
+#include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
+#include "device/WifiSsid.h"
+#include "firmware/FirmwareInstaller.h"
+#include "firmware/UpdateService.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/WifiHelp.h"
+#include "unit/CommandWord.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+
+namespace {
+
+void setCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    auto* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+QString cellText(const QTableWidget* grid, int row, int column)
+{
+    const auto* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+FirmwarePanel::FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, SessionServices& services,
+                             const FirmwareCache::Data& fields, QObject* parent)
+    : QObject(parent), m_ui(ui), m_session(session), m_services(services), m_fields(fields)
+{
+    QTableWidget* grid = m_ui.StringGrid1;
+    grid->setRowCount(3);
+    grid->setColumnCount(3);
+    grid->setHorizontalHeaderLabels({QString(), QString(), QString()});
+    grid->verticalHeader()->hide();
+    grid->setColumnWidth(0, 150);
+    grid->setColumnWidth(1, 150);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    m_ui.ProgressBarFirmware2->setRange(0, 100);
+
+    connect(grid, &QTableWidget::cellClicked, this, [this](int row) { selectImage(row); });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
+            selectImage(row);
+    });
+    connect(m_ui.Button3, &QPushButton::clicked, this, &FirmwarePanel::chooseFile);
+    connect(m_ui.ButtonDF, &QPushButton::clicked, this, &FirmwarePanel::install);
+    connect(m_ui.Button_ConfigON, &QPushButton::clicked, this, [this] { switchConfigMode(true); });
+    connect(m_ui.Button_ConfigOFF, &QPushButton::clicked, this, [this] { switchConfigMode(false); });
+    FirmwareInstaller& installer = m_services.firmwareInstaller();
+    connect(&installer, &FirmwareInstaller::event, this, &FirmwarePanel::showTransferStep);
+    connect(&installer, &FirmwareInstaller::finished, this, &FirmwarePanel::transferEnded);
+}
+
+QWidget* FirmwarePanel::window() const
+{
+    return m_ui.GroupBox2->window();
+}
+
+void FirmwarePanel::prepareForShow()
+{
+    m_ui.Button_ConfigON->setVisible(m_session.isLoginOk);
+    m_ui.Button_ConfigOFF->setVisible(m_session.isLoginOk);
+    m_selectedRow = 5;
+}
+
+void FirmwarePanel::fillImageList()
+{
+    for (int r = 0; r < 3; ++r) {
+        const Catalogue::FirmwareRow& row = m_fields.firmware[static_cast<size_t>(r)];
+        if (r > 0 && !row.shown())
+            continue; // a second or third row without a number keeps what it showed
+        setCell(m_ui.StringGrid1, r, 0, Catalogue::formatFirmwareNumber(row.number));
+        setCell(m_ui.StringGrid1, r, 1, row.file);
+    }
+}
+
+void FirmwarePanel::showImageDownload(const QString& file, qint64 received, qint64 total)
+{
+    const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
+    m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Pobieranie %1: %2 %").arg(file).arg(percent),
+                                          QStringLiteral("Downloading %1: %2 %").arg(file).arg(percent)}
+                                    .in(m_session.language));
+    m_ui.ProgressBarFirmware->setRange(0, 100);
+    m_ui.ProgressBarFirmware->setValue(percent);
+}
+
+void FirmwarePanel::showSelected(const QString& what)
+{
+    m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Wybrano ") + what + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
+                                          QStringLiteral("Selected ") + what
+                                              + QStringLiteral(" Are you sure you want to download and install the firmware?")}
+                                    .in(m_session.language));
+}
+
+void FirmwarePanel::selectImage(int row)
+{
+    const QString version = cellText(m_ui.StringGrid1, row, 0);
+    if (version.size() <= 1 || m_services.firmwareInstaller().isRunning())
+        return;
+    m_ui.ButtonDF->setEnabled(true);
+    m_selectedRow = row;
+    showSelected(version);
+}
+
+void FirmwarePanel::chooseFile()
+{
+    const QString path = FileDialog::openFile(window(), QStringLiteral("Wybierz plik firmware (.hex)"),
+                                              QStringLiteral("HEX files (*.hex);;All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    showSelected(QFileInfo(path).fileName());
+    m_ui.ButtonDF->setEnabled(!m_services.firmwareInstaller().isRunning());
+    m_localFile = path;
+    m_selectedRow = 5;
+}
+
+void FirmwarePanel::install()
+{
+    m_ui.ButtonDF->setEnabled(false);
+    if (m_selectedRow >= 0 && m_selectedRow < 3)
+        m_localFile = m_services.updates().imagePath(m_fields.firmware[static_cast<size_t>(m_selectedRow)].file);
+    const QString path = m_localFile;
+    auto* installer = &m_services.firmwareInstaller();
+    // The file first (a vanished file starts nothing and leaves the button off), then the network.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(installer, &FirmwareInstaller::checked, this, [this, path, connection](const QString& checked, bool exists) {
+        if (checked != path)
+            return;
+        disconnect(*connection);
+        if (exists)
+            startTransfer(path);
+    });
+    installer->checkExists(path);
+}
+
+void FirmwarePanel::startTransfer(const QString& path)
+{
+    m_services.currentSsid(this, [this, path](const QString& ssid) {
+        if (ssid == WifiSsid::locationOff || ssid != WifiSsid::configNetwork) {
+            if (ssid == WifiSsid::locationOff)
+                WifiHelp::showLocationHelp(window(), m_session.language);
+            else
+                WifiHelp::showNoConfigNetwork(window(), m_session.language);
+            transferEnded();
+            return;
+        }
+        m_services.firmwareInstaller().install(path);
+    });
+}
+
+void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
+{
+    using Kind = ImageTransfer::Event::Kind;
+    switch (e.kind) {
+    case Kind::Started:
+        m_ui.ProgressBarFirmware2->setValue(0);
+        m_ui.LabelFirmware->setText(e.text.in(m_session.language));
+        m_ui.ProgressBarFirmware->setRange(0, static_cast<int>(qMax<qint64>(e.total, 1)));
+        m_ui.ProgressBarFirmware->setValue(0);
+        break;
+    case Kind::BlockSent:
+        m_ui.ProgressBarFirmware->setValue(static_cast<int>(e.current));
+        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Wysłano: %1%").arg(e.percent), QStringLiteral("Upload: %1%").arg(e.percent)}
+                                    .in(m_session.language));
+        break;
+    case Kind::Programming:
+        m_ui.ProgressBarFirmware2->setValue(e.percent);
+        m_ui.Labelproc2->setText(Bilingual{QStringLiteral("Programowanie: %1%").arg(e.percent),
+                                           QStringLiteral("Programming: %1%").arg(e.percent)}
+                                     .in(m_session.language));
+        break;
+    case Kind::Message:
+        MessageBox::information(window(), e.text.in(m_session.language));
+        break;
+    case Kind::Label:
+        m_ui.LabelFirmware->setText(e.text.in(m_session.language));
+        break;
+    }
+}
+
+void FirmwarePanel::transferEnded()
+{
+    m_ui.ButtonDF->setEnabled(true);
+    m_selectedRow = 5;
+}
+
+void FirmwarePanel::showConfigMode()
+{
+    const QString login = m_session.login;
+    m_services.database().post(
+        this, [login](DbSession& db) { return CommandWord::readExact(db, login); },
+        [this](CommandWord::Read read) {
+            const bool on = CommandWord::configModeRequested(read.word);
+            m_ui.Button_ConfigON->setEnabled(!on);
+            m_ui.Button_ConfigOFF->setEnabled(on);
+        });
+}
+
+void FirmwarePanel::switchConfigMode(bool on)
+{
+    m_ui.Button_ConfigON->setEnabled(false);
+    m_ui.Button_ConfigOFF->setEnabled(false);
+    const QString login = m_session.login;
+    m_services.database().post(
+        this,
+        [login, on](DbSession& db) { return CommandWord::setPosition(db, login, CommandWord::configMode, on ? u'1' : u'0'); },
+        [this, on](CommandWord::Written written) {
+            const bool nowOn = written.ok ? on : !on;
+            m_ui.Button_ConfigON->setEnabled(!nowOn);
+            m_ui.Button_ConfigOFF->setEnabled(nowOn);
+            if (!written.ok) {
+                MessageBox::information(window(), Bilingual{QStringLiteral("Nie udało się zapisać polecenia dla centrali."),
+                                                            QStringLiteral("The request could not be stored for the unit.")}
+                                                      .in(m_session.language));
+                return;
+            }
+            if (!on)
+                return;
+            MessageBox::notify(window(),
+                               Bilingual{QStringLiteral("Właczono zdalnie tryb konfiguracji. Nastąpi zamknięcie aplikacji. Uruchom aplikację "
+                                                        "ponownie bez logowania na konto w celu aktualizacji firmware."),
+                                         QStringLiteral("Remote configuration mode has been enabled. The application will now close. Please "
+                                                        "restart the application without logging into your account to update the firmware.")}
+                                   .in(m_session.language),
+                               [guard = QPointer<FirmwarePanel>(this)] {
+                                   if (guard)
+                                       emit guard->exitRequested();
+                               });
+        });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "firmware/FirmwareCache.h"
+#include "firmware/ImageTransfer.h"
+
+#include <QObject>
+
+namespace Ui { class UpdateWindow; }
+class SessionServices;
+struct SessionState;
+
+// The controller firmware area of the update window: the catalogue's three images, a file of the
+// user's choice, the installation over the device link with its two progress bars, and the
+// remote configuration mode.
+class FirmwarePanel : public QObject
+{
+    Q_OBJECT
+public:
+    FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, SessionServices& services, const FirmwareCache::Data& fields,
+                  QObject* parent = nullptr);
+
+    // What each showing of the window starts from.
+    void prepareForShow();
+    // Fills the image list from the fields: row 1 always, rows 2 and 3 when their number has
+    // more than one character.
+    void fillImageList();
+    void showImageDownload(const QString& file, qint64 received, qint64 total);
+    // Reads the configuration-mode request from the command word and sets the two buttons.
+    void showConfigMode();
+
+signals:
+    void exitRequested(); // after "Config Mode ON": the program ends
+
+private:
+    void selectImage(int row);     // StringGrid1SelectCell
+    void chooseFile();             // Button3Click
+    void install();                // ButtonDFClick
+    void startTransfer(const QString& path);
+    void showTransferStep(const ImageTransfer::Event& event);
+    void transferEnded();
+    void switchConfigMode(bool on); // Button_ConfigONClick / Button_ConfigOFFClick
+    void showSelected(const QString& what);
+    QWidget* window() const;
+
+    Ui::UpdateWindow& m_ui;
+    SessionState& m_session;
+    SessionServices& m_services;
+    const FirmwareCache::Data& m_fields;
+    int m_selectedRow = 5; // 0..2: a catalogue image; 5: a file of the user's choice, or none
+    QString m_localFile;
+};

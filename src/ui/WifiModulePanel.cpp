@@ -1,0 +1,117 @@
+#include "ui/WifiModulePanel.h"
+#include "ui_UpdateWindow.h"
+
+#include "app/SessionState.h"
+#include "firmware/WifiModuleWatch.h"
+#include "ui/MessageBox.h"
+
+#include <QHeaderView>
+
+namespace {
+const QString green = QStringLiteral("color: #90EE90;");
+const QString red = QStringLiteral("color: #FF0000;");
+const QString unknownVersion = QStringLiteral("0.0.0");
+} // namespace
+
+WifiModulePanel::WifiModulePanel(Ui::UpdateWindow& ui, const SessionState& session, WifiModuleWatch& watch, QObject* parent)
+    : QObject(parent), m_ui(ui), m_session(session), m_watch(watch)
+{
+    QTableWidget* grid = m_ui.StringGrid2;
+    grid->setRowCount(1);
+    grid->setColumnCount(2);
+    grid->setHorizontalHeaderLabels({QString(), QString()});
+    grid->verticalHeader()->hide();
+    grid->setColumnWidth(0, 150);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    connect(grid, &QTableWidget::cellClicked, this, [this](int row) { selectModule(row); });
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
+            selectModule(row);
+    });
+    connect(m_ui.ButtonEF, &QPushButton::clicked, this, &WifiModulePanel::requestUpdate);
+    connect(&m_watch, &WifiModuleWatch::requested, this, [this](bool stored) {
+        if (stored) {
+            m_ui.Button_ConfigON->setEnabled(false);
+            m_ui.Button_ConfigOFF->setEnabled(false);
+        }
+    });
+    connect(&m_watch, &WifiModuleWatch::secondsLeft, this, &WifiModulePanel::showSecondsLeft);
+    connect(&m_watch, &WifiModuleWatch::finished, this, [this](WifiModuleWatch::Outcome o) { showOutcome(static_cast<int>(o)); });
+}
+
+void WifiModulePanel::showCatalogue(const QString& espVersion, const QString& details)
+{
+    if (espVersion.size() <= 1)
+        return;
+    for (int column = 0; column < 2; ++column)
+        if (!m_ui.StringGrid2->item(0, column))
+            m_ui.StringGrid2->setItem(0, column, new QTableWidgetItem);
+    m_ui.StringGrid2->item(0, 0)->setText(QStringLiteral("ESP32 version ") + espVersion);
+    m_ui.StringGrid2->item(0, 1)->setText(details);
+}
+
+void WifiModulePanel::showUnitVersion(const QString& espVersion)
+{
+    m_ui.LabelWiFiFirmwareVersion->setText(QStringLiteral("Wi-Fi Firmware ver. nr. ") + m_session.wifiFirmwareVersion);
+    m_ui.LabelWiFiFirmwareVersion->setStyleSheet(m_session.wifiFirmwareVersion == espVersion ? green : red);
+    m_ui.LabelWiFiFirmwareVersion->setProperty("upToDate", m_session.wifiFirmwareVersion == espVersion);
+}
+
+void WifiModulePanel::selectModule(int row)
+{
+    const auto* item = m_ui.StringGrid2->item(row, 0);
+    const QString text = item ? item->text() : QString();
+    const Language lang = m_session.language;
+    if (m_session.wifiFirmwareVersion == unknownVersion) {
+        // The unit has not said which module it runs: it cannot be updated from here.
+        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Firmware ") + unknownVersion
+                                                     + QStringLiteral(" nieprawidlowy !!! Zaktualizuj recznie."),
+                                                 QStringLiteral("Firmware ") + unknownVersion + QStringLiteral(" Incerrect !!! Update manual.")}
+                                           .in(lang));
+        return;
+    }
+    if (text.size() <= 1 || m_watch.isRunning())
+        return;
+    m_ui.ButtonEF->setEnabled(true);
+    m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Wybrano ") + text + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
+                                             QStringLiteral("Selected ") + text
+                                                 + QStringLiteral(" Are you sure you want to download and install the firmware?")}
+                                       .in(lang));
+}
+
+void WifiModulePanel::requestUpdate()
+{
+    m_ui.ButtonEF->setEnabled(false);
+    m_watch.start(m_session.login);
+}
+
+void WifiModulePanel::showSecondsLeft(int seconds)
+{
+    m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Aktualizowanie... Proszę czekać: %1 s").arg(seconds),
+                                             QStringLiteral("Uploading... Please wait: %1 s").arg(seconds)}
+                                       .in(m_session.language));
+}
+
+void WifiModulePanel::showOutcome(int outcome)
+{
+    const Language lang = m_session.language;
+    switch (static_cast<WifiModuleWatch::Outcome>(outcome)) {
+    case WifiModuleWatch::Outcome::Succeeded:
+        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Aktualizacja zakończona OK!"), QStringLiteral("Update completed OK!")}.in(lang));
+        break;
+    case WifiModuleWatch::Outcome::Failed:
+        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Niepowodzenie aktualizacji!"), QStringLiteral("Update failed!")}.in(lang));
+        break;
+    case WifiModuleWatch::Outcome::TimedOut:
+        m_ui.LabelESPFirmware->setText(QStringLiteral("Timeout - brak odpowiedzi!"));
+        break;
+    case WifiModuleWatch::Outcome::NotRequested: {
+        const Bilingual text{QStringLiteral("Nie udało się wysłać prośby o aktualizację do centrali."),
+                             QStringLiteral("The update request could not be stored for the unit.")};
+        m_ui.LabelESPFirmware->setText(text.in(lang));
+        MessageBox::information(m_ui.GroupBox3->window(), text.in(lang));
+        break;
+    }
+    }
+    m_ui.ButtonEF->setEnabled(true);
+}
