@@ -44,6 +44,7 @@ FirmwarePanel::FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, Sessio
     grid->setColumnCount(3);
     grid->setHorizontalHeaderLabels({QString(), QString(), QString()});
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(26);
     grid->setColumnWidth(0, 150);
     grid->setColumnWidth(1, 150);
     grid->horizontalHeader()->setStretchLastSection(true);

@@ -21,6 +21,7 @@ WifiModulePanel::WifiModulePanel(Ui::UpdateWindow& ui, const SessionState& sessi
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({QString(), QString()});
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(26);
     grid->setColumnWidth(0, 150);
     grid->horizontalHeader()->setStretchLastSection(true);
     connect(grid, &QTableWidget::cellClicked, this, [this](int row) { selectModule(row); });
