@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a private MariaDB on loopback with a demo account,
-# starts unit-sim reporting for it and opens the app. Everything stops when the app closes.
+# Installs what is missing, builds, starts a private MariaDB and FTP server on loopback with a demo
+# account and a version catalogue, starts unit-sim reporting for it and opens the app. Everything
+# stops when the app closes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -14,12 +15,30 @@ sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   bash "$root/scripts/db.sh" stop "$run"
+  bash "$root/scripts/ftp.sh" stop "$run"
 }
 trap cleanup EXIT
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_DEMO_DB_PORT:-33306}"
+bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_DEMO_FTP_PORT:-2121}"
 set -a
 . "$run/db.env"
+. "$run/ftp.env"
 set +a
+
+# What the update server publishes: two controller images and a signed installer. The signing key
+# is made for this demo; its public half goes into the app's configuration below.
+cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-303.hex"
+cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-302.hex" # the demo's older image: the same bytes
+cp "$root/demo/vantorel-setup-2.10.sh" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh"
+[ -f "$run/publisher.key" ] || "$build/tools/sign-installer/sign-installer" keygen "$run/publisher.key" >/dev/null
+publisher_key=$("$build/tools/sign-installer/sign-installer" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh")
+chmod a+r "$VANTOREL_FTP_DIR"/*
+bash "$root/scripts/db.sh" sql "$run" <<SQL
+REPLACE INTO sx_version (ID, last_ver, ver_name, file_name, new_functions, Firm_ver4, Firm_File4, ESP_ver, ESP_FileName, ESP_details)
+  VALUES (1, 210, '2.10', 'vantorel-setup-2.10.sh', 'History of the last day\nQuieter night mode', '303', 'firmware-303.hex',
+          '1.0.5', 'esp32-105.bin', 'Faster reconnection to the home network');
+REPLACE INTO sx_version (ID, Firm_ver4, Firm_File4) VALUES (2, '302', 'firmware-302.hex'), (3, '', '');
+SQL
 
 login=demo
 password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 10)
@@ -51,9 +70,14 @@ port=18080
 ssid_file=$run/ssid.txt
 
 [ftp]
-host=127.0.0.1
-user=vantorel
-password=
+host=$VANTOREL_FTP_HOST
+port=$VANTOREL_FTP_PORT
+user=$VANTOREL_FTP_USER
+password=$VANTOREL_FTP_PASSWORD
+
+[update]
+publisher_key=$publisher_key
+folder=$run/updates
 INI
 [ -f "$run/ssid.txt" ] || echo "Home" >"$run/ssid.txt"
 
@@ -65,7 +89,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 # The unit reports for the demo account, and serves its device link on 127.0.0.1:18080 with an
 # identifier of its own (a second unit, not yet registered).
 "$build/tools/unit-sim/unit-sim" --config "$run/vantorel.ini" --login "$login" --interval 2000 \
-  --device-port 18080 --eid 765432 >"$run/unit-sim.log" 2>&1 </dev/null &
+  --device-port 18080 --eid 765432 --firmware-out "$run/firmware-received.bin" --wifi-update-delay 5000 \
+  >"$run/unit-sim.log" 2>&1 </dev/null &
 sim_pid=$!
 
 echo
