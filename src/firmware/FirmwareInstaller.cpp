@@ -8,7 +8,7 @@ FirmwareInstaller::FirmwareInstaller(DeviceLink& device, QObject* parent) : QObj
 void FirmwareInstaller::checkExists(const QString& path)
 {
     m_device.post(
-        this, [path](DeviceClient&, const DeviceStatus&) { return QFileInfo::exists(path); },
+        this, [path](DeviceClient&, const DeviceStatus&) { return QFileInfo(path).isFile(); },
         [this, path](bool exists) { emit checked(path, exists); });
 }
 

@@ -131,7 +131,7 @@ Outcome run(DeviceClient& client, const QString& path, const DeviceStatus& statu
             const std::function<void(const Event&)>& emitEvent, Timing timing)
 {
     QFile file(path);
-    if (!QFileInfo::exists(path) || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         emitEvent(message(same(QStringLiteral("File not found: ") + path)));
         return Outcome::FileMissing;
     }
