@@ -3,11 +3,11 @@
 #include "firmware/ImageTransfer.h"
 #include "firmware/InstallerSignature.h"
 #include "firmware/IntelHex.h"
+#include "support/PublisherKey.h"
 #include "unit/CommandWord.h"
 
 #include <QTest>
 
-#include <sodium.h>
 
 // The update rules that need no peer: generations, number formats, the cache file's lines,
 // the image's blocks and reports, the HEX check, the installer signature, the command word.
@@ -154,14 +154,10 @@ private slots:
 
     void signature()
     {
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
+        const PublisherKey publisher;
         const QByteArray file = QByteArrayLiteral("#!/bin/sh\necho installed\n");
-        QByteArray sig(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(file.constData()), file.size(), sk);
-        const QString key = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64());
+        const QByteArray sig = publisher.sign(file);
+        const QString key = publisher.publicBase64();
         using V = InstallerSignature::Verdict;
         QCOMPARE(InstallerSignature::verify(file, sig, key), V::Good);
         QByteArray tampered = file;

@@ -3,6 +3,7 @@
 #include "firmware/FirmwareInstaller.h"
 #include "firmware/UpdateService.h"
 #include "firmware/WifiModuleWatch.h"
+#include "support/PublisherKey.h"
 #include "support/TestDb.h"
 #include "support/UnitSimProcess.h"
 #include "unit/CommandWord.h"
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sodium.h>
 
 namespace {
 
@@ -189,14 +189,10 @@ private slots:
 
     void installerIsCheckedBeforeItRuns()
     {
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
+        const PublisherKey publisher;
         const QString tag = TestDb::uniqueLogin(QStringLiteral("i"));
         const QByteArray script = "#!/bin/sh\necho installed\n";
-        QByteArray sig(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(script.constData()), script.size(), sk);
+        const QByteArray sig = publisher.sign(script);
         publish(tag + QStringLiteral("good.sh"), script);
         publish(tag + QStringLiteral("good.sh.sig"), sig);
         publish(tag + QStringLiteral("tampered.sh"), script + "rm -rf ~\n");
@@ -206,7 +202,7 @@ private slots:
         QTemporaryDir folder;
         DeploymentConfig cfg = TestDb::config();
         cfg.update.folder = folder.path();
-        cfg.update.publisherKey = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64());
+        cfg.update.publisherKey = publisher.publicBase64();
         DatabaseLink link(cfg.database);
         UpdateService updates(link, cfg, 209);
         using V = InstallerSignature::Verdict;

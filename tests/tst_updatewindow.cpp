@@ -1,6 +1,7 @@
 #include "app/PasswordHash.h"
 #include "app/PollCycle.h"
 #include "support/AppFixture.h"
+#include "support/PublisherKey.h"
 #include "support/UnitSimProcess.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -17,7 +18,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <sodium.h>
 
 namespace {
 
@@ -65,17 +65,13 @@ private slots:
 
     void loggedInThenOffline()
     {
-        QVERIFY(sodium_init() >= 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
+        const PublisherKey publisher;
         const QString tag = TestDb::uniqueLogin(QStringLiteral("w"));
         QByteArray image(1000, '\0');
         for (char& c : image)
             c = char(QRandomGenerator::global()->bounded(256));
         const QByteArray installer = "#!/bin/sh\nexit 0\n";
-        QByteArray sig(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(installer.constData()), installer.size(), sk);
+        const QByteArray sig = publisher.sign(installer);
         publish(tag + QStringLiteral("-303.bin"), image);
         publish(tag + QStringLiteral("-setup.sh"), installer);
         publish(tag + QStringLiteral("-setup.sh.sig"), sig);
@@ -106,7 +102,7 @@ private slots:
         setNetwork("Home");
         DeploymentConfig cfg = TestDb::config();
         cfg.update.folder = folder.filePath(QStringLiteral("updates"));
-        cfg.update.publisherKey = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64());
+        cfg.update.publisherKey = publisher.publicBase64();
         cfg.device.port = devicePort;
         cfg.wifi.ssid.clear();
         cfg.wifi.ssidFile = ssidFile.fileName();

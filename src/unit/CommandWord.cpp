@@ -35,20 +35,6 @@ Written setFlag(DbSession& db, const QString& login, int position, const std::op
     return out;
 }
 
-Read read(DbSession& db, const QString& login)
-{
-    Read out;
-    auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :login"),
-                     {{QStringLiteral(":login"), login}});
-    if (!q)
-        return out;
-    out.ok = true;
-    out.row = q->next();
-    if (out.row)
-        out.word = q->value(0).toString();
-    return out;
-}
-
 std::optional<QString> withPosition(const QString& stored, int position, QChar value)
 {
     if (position < 1 || position > length)
@@ -65,6 +51,19 @@ const QString exactLogin = QStringLiteral("R_login = :login AND BINARY R_login =
 DbSession::Binds loginBinds(const QString& login)
 {
     return {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}};
+}
+
+Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& binds)
+{
+    Read out;
+    auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + where, binds);
+    if (!q)
+        return out;
+    out.ok = true;
+    out.row = q->next();
+    if (out.row)
+        out.word = q->value(0).toString();
+    return out;
 }
 } // namespace
 
@@ -93,17 +92,14 @@ Written setPosition(DbSession& db, const QString& login, int position, QChar val
     return out;
 }
 
+Read read(DbSession& db, const QString& login)
+{
+    return readWhere(db, QStringLiteral("R_login = :login"), {{QStringLiteral(":login"), login}});
+}
+
 Read readExact(DbSession& db, const QString& login)
 {
-    Read out;
-    auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + exactLogin, loginBinds(login));
-    if (!q)
-        return out;
-    out.ok = true;
-    out.row = q->next();
-    if (out.row)
-        out.word = q->value(0).toString();
-    return out;
+    return readWhere(db, exactLogin, loginBinds(login));
 }
 
 bool configModeRequested(const QString& word)
