@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(h.settings.text(Settings::Key::EStyleName), QStringLiteral("Air"));
     }
 
+    // "Air" is the first item, already selected when the list is filled: it is applied all the same,
+    // and the user's first change after that is the one that ends the program.
+    void savedFirstStyleIsApplied()
+    {
+        AppFixture h;
+        h.settings.set(Settings::Key::EStyle, 0);
+        h.settings.set(Settings::Key::EStyleName, QStringLiteral("Air"));
+        h.app.reset();
+        h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
+        h.app->setExitProcess([&h] { ++h.exits; });
+        h.app->start();
+        QTest::mouseClick(h.login<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(h.mainWindow()->styleSheet().contains(QLatin1String("Air")));
+        QCOMPARE(h.exits, 0);
+        h.main<QComboBox>("ComboStyles")->setCurrentIndex(1);
+        QTRY_COMPARE(h.exits, 1);
+    }
+
     void provisioning()
     {
         Network net;
@@ -165,8 +183,13 @@ private slots:
         // A bad address stops the attempt before anything is sent; the unit refusing is said.
         f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("10..0.1"));
         QTest::mouseClick(configure, Qt::LeftButton);
-        QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("'' is not a valid integer value")});
+        QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Gateway: '' is not a valid integer value")});
         QVERIFY(configure->isEnabled());
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Gateway: '' is not a valid integer value"));
+        MessageBox::takeRecorded();
+        f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("10.0.0.300"));
+        QTest::mouseClick(configure, Qt::LeftButton);
+        QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Gateway: The IP address holds values out of range")});
         MessageBox::takeRecorded();
         f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("192.168.1.1"));
         unit.command(QStringLiteral("provision refuse"));
@@ -234,6 +257,35 @@ private slots:
         QCOMPARE(f.main<QLineEdit>("EditPassword")->text(), QString()); // an open network has none
     }
 
+    // A reply with a wrong marker or cut short lists nothing, and nothing can be chosen from it.
+    void damagedScanReply_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("bad marker") << QStringLiteral("badsum");
+        QTest::newRow("cut short") << QStringLiteral("short");
+    }
+    void damagedScanReply()
+    {
+        QFETCH(QString, fault);
+        Network net;
+        UnitSimProcess unit({QStringLiteral("--device-fault"), fault});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        f.main<QLineEdit>("EditSSID")->setText(QStringLiteral("HomeNet"));
+        QTest::mouseClick(f.main<QPushButton>("Button1"), Qt::LeftButton);
+        NetworksWindow& w = *f.networksWindow();
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+        auto* label = w.findChild<QLabel*>(QStringLiteral("LabelNet"));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("ButtonScan")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Odpowiedź centrali jest uszkodzona. Spróbuj ponownie."), 15000);
+        QCOMPARE(grid->rowCount(), 0);
+        auto* choose = w.findChild<QPushButton*>(QStringLiteral("ButtonConnect"));
+        QVERIFY(!choose->isEnabled());
+        choose->setEnabled(true); // even if it could be pressed, no label text becomes a network
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(f.main<QLineEdit>("EditSSID")->text(), QStringLiteral("HomeNet"));
+    }
+
     void registration()
     {
         Network net;
@@ -296,6 +348,7 @@ private slots:
         Network net;
         UnitSimProcess unit({QStringLiteral("--device-fault"), QStringLiteral("silent")});
         AppFixture f(configFor(unit, net));
+        f.registrationWindow()->identityTimer().setInterval(100);
         QTest::mouseClick(f.login<QPushButton>("Button4"), Qt::LeftButton);
         QElapsedTimer clock;
         clock.start();
@@ -312,6 +365,12 @@ private slots:
         QCOMPARE(f.registrationWindow()->findChild<QLabel*>(QStringLiteral("LabelEID"))->text(), QStringLiteral("EID: "));
         QVERIFY(!f.registrationWindow()->findChild<QPushButton*>(QStringLiteral("ButtonRegister"))->isEnabled());
         QVERIFY(f.services().device().isBusy() || f.registrationWindow()->identityTimer().isActive());
+        // After a few unanswered queries the window says so, and goes on asking.
+        QTRY_VERIFY_WITH_TIMEOUT(f.registrationWindow()->findChild<QLabel*>(QStringLiteral("LabelUnitAnswer"))->text().startsWith(
+                                     QLatin1String("Centrala nie odpowiada.")),
+                                 10000);
+        const int asked = unit.output().count(QLatin1String("device: identity"));
+        QTRY_VERIFY_WITH_TIMEOUT(unit.output().count(QLatin1String("device: identity")) > asked, 6000);
     }
 };
 

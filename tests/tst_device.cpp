@@ -127,7 +127,8 @@ private slots:
             QVERIFY((std::holds_alternative<std::array<quint8, 4>>(r)));
             QCOMPARE(std::get<0>(r)[3], quint8(100));
         } else {
-            QCOMPARE(std::get<QString>(r), error);
+            QCOMPARE(std::get<Bilingual>(r).pl, error);
+            QVERIFY(!std::get<Bilingual>(r).en.isEmpty());
         }
     }
 
@@ -247,6 +248,19 @@ private slots:
         QVERIFY(r.connected);
         QVERIFY(!r.eid);
         QVERIFY2(t.elapsed() >= 1900 && t.elapsed() < 7000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // A reply cut short is judged on what arrived within the 2 s: no second wait for the rest.
+    void identityFromAShortReply()
+    {
+        UnitSimProcess unit({QStringLiteral("--device-fault"), QStringLiteral("short")});
+        DeviceLink link(loopback(unit.devicePort()));
+        QElapsedTimer t;
+        t.start();
+        const Identity r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return queryIdentity(c, s); });
+        QVERIFY(r.connected);
+        QVERIFY(!r.eid);
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     }
 
     void provisioning_data()

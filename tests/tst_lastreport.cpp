@@ -85,6 +85,27 @@ private slots:
         QTRY_VERIFY(done);
         QVERIFY(!got);
     }
+
+    // 02:30 UTC on 29 March 2026 is a time that does not exist on a Warsaw clock (02:00 -> 03:00).
+    void reportInTheHostsDaylightSavingGap()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Warsaw");
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("dst"));
+        db.createAccount(login, QStringLiteral("x"));
+        db.exec(QStringLiteral("UPDATE re_data SET ttim = CONVERT_TZ('2026-03-29 02:30:00', '+00:00', @@session.time_zone) WHERE R_login = :l"),
+                {{QStringLiteral(":l"), login}});
+        DatabaseLink link(TestDb::endpoint());
+        std::optional<QDateTime> got;
+        bool done = false;
+        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
+                  [&](std::optional<QDateTime> r) { got = r; done = true; });
+        QTRY_VERIFY(done);
+        zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        QVERIFY(got);
+        QCOMPARE(*got, utc("2026-03-29T02:30:00Z"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLastReport)

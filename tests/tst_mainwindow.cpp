@@ -12,6 +12,7 @@
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,7 +48,7 @@ private slots:
         QCOMPARE(f.text("LabelSoftware"), QStringLiteral("Software ver: 2.09"));
         QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver: 0.00"));
         QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Not Connected"));
-        QCOMPARE(f.text("Info_Label"), QStringLiteral("Initialization....."));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."));
         QVERIFY(!poll.isEnabled());
 
         // Switching tabs arms the timer; its one tick finds nobody logged in and stops.
@@ -176,8 +177,20 @@ private slots:
         QTRY_COMPARE(MessageBox::recorded().size(), 1);
         QVERIFY(MessageBox::recorded().first().contains(QLatin1String("/nowhere/vantorel.ini")));
         QVERIFY(f.loginWindow()->isVisible());
+        MessageBox::takeRecorded();
+        // A login says at once that there is no database to ask, and where the file belongs.
+        QElapsedTimer clock;
+        clock.start();
+        f.logIn(QStringLiteral("someone"), QStringLiteral("pw"));
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{QStringLiteral("Baza danych nie jest skonfigurowana. Uzupełnij plik "
+                                                                        "/nowhere/vantorel.ini (sekcja [database]).")});
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(f.login<QPushButton>("Button1")->isEnabled());
+        QVERIFY(!f.loginWindow()->isAttempting());
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(f.mainWindow()->isVisible());
+        // The status line says what the window is for now, not that it is still starting.
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."));
     }
 
     void showButtonsToggleMasking()

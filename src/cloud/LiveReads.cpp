@@ -21,14 +21,15 @@ std::optional<QDateTime> lastReportUtc(DbSession& db, const QString& login)
 {
     qCDebug(lcLastTime) << "Wejście do procedury Check_Last_Time";
     std::optional<QDateTime> result;
-    auto q = db.exec(QStringLiteral("SELECT CONVERT_TZ(ttim, @@session.time_zone, '+00:00') AS ttim "
-                                    "FROM re_data WHERE BINARY R_login = :login LIMIT 1"),
+    // As text: the driver would read a DATETIME as the host's local time, and a UTC time that falls
+    // in the host's daylight-saving gap does not exist there.
+    auto q = db.exec(QStringLiteral("SELECT DATE_FORMAT(CONVERT_TZ(ttim, @@session.time_zone, '+00:00'), '%Y-%m-%dT%H:%i:%sZ') "
+                                    "AS ttim FROM re_data WHERE BINARY R_login = :login LIMIT 1"),
                      {{QStringLiteral(":login"), login}});
     if (q && q->next() && !q->value(0).isNull()) {
-        // The driver hands DATETIME over as local time; the value is UTC by construction.
-        const QDateTime raw = q->value(0).toDateTime();
-        if (raw.isValid())
-            result = QDateTime(raw.date(), raw.time(), Qt::UTC);
+        const QDateTime utc = QDateTime::fromString(q->value(0).toString(), Qt::ISODate);
+        if (utc.isValid())
+            result = utc.toUTC();
     }
     qCDebug(lcLastTime) << "Wyjście z procedury Check_Last_Time";
     return result;

@@ -28,8 +28,8 @@ Identity queryIdentity(DeviceClient& client, const DeviceStatus& status)
         return out;
     }
     status({QStringLiteral("Host Connected"), QStringLiteral("Host Connected")});
-    if (client.write(QByteArrayLiteral("EISE"))) {
-        client.waitForData(2000);
+    // Up to 2 s for the answer, then only what has arrived: a short reply is not waited for again.
+    if (client.write(QByteArrayLiteral("EISE")) && client.waitForData(2000) >= 7) {
         if (auto reply = client.readExactly(7))
             out.eid = parseIdentity(*reply);
     }
@@ -121,8 +121,10 @@ Scan scanNetworks(DeviceClient& client, const DeviceStatus& status)
     if (out.headerValid) {
         client.readTimeoutMs = 2000;
         const int length = qFromBigEndian<quint16>(header.constData() + 2);
-        if (auto payload = client.readExactly(length))
+        if (auto payload = client.readExactly(length)) {
             out.networks = parseScanPayload(*payload);
+            out.complete = true;
+        }
     }
     client.disconnect();
     return out;

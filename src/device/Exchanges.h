@@ -44,6 +44,7 @@ struct Scan
     bool connected = false;
     bool headerArrived = false; // 6 bytes came back
     bool headerValid = false;   // and began A1 A2
+    bool complete = false;      // and the whole list it announced arrived
     QList<Network> networks;
 };
 Scan scanNetworks(DeviceClient& client, const DeviceStatus& status);

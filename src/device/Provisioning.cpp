@@ -50,21 +50,24 @@ std::optional<Bilingual> checkFields(const Input& in)
     return std::nullopt;
 }
 
-std::variant<std::array<quint8, 4>, QString> parseAddress(const QString& text)
+std::variant<std::array<quint8, 4>, Bilingual> parseAddress(const QString& text)
 {
     const QStringList pieces = text.split(u'.');
     if (pieces.size() != 4)
-        return QStringLiteral("Niepoprawny format adresu IP");
+        return Bilingual{QStringLiteral("Niepoprawny format adresu IP"), QStringLiteral("Invalid IP address format")};
     std::array<quint8, 4> out{};
     for (int i = 0; i < 4; ++i) {
         const auto v = NumberText::toInt(pieces.at(i));
-        if (!v)
-            return QStringLiteral("'%1' is not a valid integer value").arg(pieces.at(i));
+        if (!v) {
+            const QString notNumber = QStringLiteral("'%1' is not a valid integer value").arg(pieces.at(i));
+            return Bilingual{notNumber, notNumber};
+        }
         if (*v < 0 || *v > 255)
-            return QStringLiteral("Adres IP zawiera niepoprawne wartości");
+            return Bilingual{QStringLiteral("Adres IP zawiera niepoprawne wartości"),
+                             QStringLiteral("The IP address holds values out of range")};
         out[static_cast<size_t>(i)] = static_cast<quint8>(*v);
     }
-    return out;
+    return std::variant<std::array<quint8, 4>, Bilingual>(std::in_place_index<0>, out);
 }
 
 QByteArray buildFrame(const Input& in, const std::array<quint8, 4>& ip, const std::array<quint8, 4>& gateway)

@@ -27,7 +27,7 @@ struct Input
 std::optional<Bilingual> checkFields(const Input& in);
 
 // Dotted address -> four octets, or the error to show.
-std::variant<std::array<quint8, 4>, QString> parseAddress(const QString& text);
+std::variant<std::array<quint8, 4>, Bilingual> parseAddress(const QString& text);
 
 // The frame: "SECO", SSID (30), password (30, its last byte overwritten by the address),
 // address (4), gateway (4), dynamic flag (1), 8 zero bytes.

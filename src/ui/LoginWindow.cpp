@@ -9,15 +9,16 @@
 #include "ui/MessageBox.h"
 
 #include <QCloseEvent>
+#include <QDir>
 
 namespace {
 const QString titleText = QStringLiteral("Vantorel Account User Login");
 }
 
 LoginWindow::LoginWindow(Settings& settings, SecretStore& secrets, SessionState& session, DatabaseLink& db,
-                         const WindowStyle& style, QWidget* parent)
+                         const WindowStyle& style, const DeploymentConfig& config, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_secrets(secrets), m_session(session), m_db(db), m_style(style),
-      m_ui(std::make_unique<Ui::LoginWindow>())
+      m_config(config), m_ui(std::make_unique<Ui::LoginWindow>())
 {
     m_ui->setupUi(this);
     connect(m_ui->Button1, &QPushButton::clicked, this, &LoginWindow::logIn);
@@ -66,6 +67,15 @@ void LoginWindow::logIn()
 {
     if (m_attempting)
         return;
+    if (m_config.database.host.isEmpty() || !m_config.isComplete()) {
+        // Nothing to wait for: no server is known.
+        MessageBox::information(this, Bilingual{QStringLiteral("Baza danych nie jest skonfigurowana. Uzupełnij plik %1 (sekcja [database]).")
+                                                    .arg(QDir::toNativeSeparators(m_config.path)),
+                                                QStringLiteral("The database is not configured. Complete the file %1 ([database] section).")
+                                                    .arg(QDir::toNativeSeparators(m_config.path))}
+                                          .in(m_session.language));
+        return;
+    }
     m_attempting = true;
     m_ui->Button1->setEnabled(false);
     m_ui->Label1->setText(QStringLiteral("Connecting... Please Wait..."));

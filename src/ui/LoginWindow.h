@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/DeploymentConfig.h"
 #include "ui/WindowStyle.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class LoginWindow : public QWidget
     Q_OBJECT
 public:
     LoginWindow(Settings& settings, SecretStore& secrets, SessionState& session, DatabaseLink& db,
-                const WindowStyle& style, QWidget* parent = nullptr);
+                const WindowStyle& style, const DeploymentConfig& config, QWidget* parent = nullptr);
     ~LoginWindow() override;
 
     QString loginText() const;
@@ -48,6 +49,7 @@ private:
     SessionState& m_session;
     DatabaseLink& m_db;
     const WindowStyle& m_style;
+    const DeploymentConfig& m_config;
     std::unique_ptr<Ui::LoginWindow> m_ui;
     bool m_attempting = false;
 };

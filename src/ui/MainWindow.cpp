@@ -108,6 +108,9 @@ void MainWindow::openSession()
         poll.setEnabled(true);
     } else {
         poll.setEnabled(false);
+        setStatus(Bilingual{QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."),
+                            QStringLiteral("Not logged in: only the local functions work.")}
+                      .in(m_session.language));
     }
     m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked());
     emit opened();

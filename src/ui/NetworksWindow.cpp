@@ -75,6 +75,15 @@ void NetworksWindow::scanNetworks()
                                             .in(lang));
                 return;
             }
+            if (!scan.headerValid || !scan.complete) {
+                // A damaged reply lists nothing: a half list or a wrong name would be worse than none.
+                for (QTableWidget* g : {m_ui->StringGrid1, m_ui->StringGrid2, m_ui->StringGrid3})
+                    g->setRowCount(0);
+                m_ui->LabelNet->setText(Bilingual{QStringLiteral("Odpowiedź centrali jest uszkodzona. Spróbuj ponownie."),
+                                                  QStringLiteral("The unit's reply is damaged. Please try again.")}
+                                            .in(lang));
+                return;
+            }
             m_ui->StringGrid1->setRowCount(1);
             if (!scan.networks.isEmpty()) {
                 const int rows = static_cast<int>(scan.networks.size());
@@ -100,7 +109,11 @@ void NetworksWindow::selectRow(int row)
 
 void NetworksWindow::chooseNetwork()
 {
+    // The network of the selected row; never a text that a label happens to show.
+    const auto* name = m_ui->StringGrid1->item(m_selectedRow, 0);
+    if (!name || name->text().isEmpty())
+        return;
     const auto* security = m_ui->StringGrid2->item(m_selectedRow, 0);
-    emit networkChosen(m_ui->LabelNet->text(), security && security->text() == QLatin1String("OPEN"));
+    emit networkChosen(name->text(), security && security->text() == QLatin1String("OPEN"));
     hide();
 }

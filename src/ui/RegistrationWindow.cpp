@@ -47,6 +47,8 @@ void RegistrationWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    m_unansweredQueries = 0;
+    m_ui->LabelUnitAnswer->clear();
     m_identityTimer.start();
     m_style.applyTo(this);
     emit opened();
@@ -77,11 +79,19 @@ void RegistrationWindow::queryUnitIdentity()
         [this](Exchanges::Identity identity) {
             m_session.wifiConnected = identity.connected;
             if (identity.eid) {
+                m_ui->LabelUnitAnswer->clear();
                 m_eid = static_cast<qint32>(*identity.eid);
                 m_ui->LabelEID->setText(QStringLiteral("EID: ") + QString::number(*identity.eid));
                 m_ui->ButtonRegister->setEnabled(true);
                 return; // read once per showing of the window
             }
+            if (++m_unansweredQueries >= quietQueriesBeforeNotice)
+                m_ui->LabelUnitAnswer->setText(
+                    Bilingual{QStringLiteral("Centrala nie odpowiada. Sprawdź, czy jest w trybie konfiguracji i czy komputer jest "
+                                             "połączony z siecią Vantorel_Config. Próbuję dalej…"),
+                              QStringLiteral("The unit is not answering. Check that it is in configuration mode and that this "
+                                             "computer is on the Vantorel_Config network. Still trying…")}
+                        .in(m_session.language));
             if (isVisible())
                 m_identityTimer.start();
         });

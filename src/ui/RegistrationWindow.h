@@ -31,6 +31,8 @@ public:
     // The unit's identifier once read in this showing of the window, else 0.
     qint32 unitEid() const { return m_eid; }
     QTimer& identityTimer() { return m_identityTimer; } // TimerEID
+    // After this many unanswered identity queries the window says that the unit is not answering.
+    static constexpr int quietQueriesBeforeNotice = 3;
 
 signals:
     void opened();
@@ -56,5 +58,6 @@ private:
     std::unique_ptr<Ui::RegistrationWindow> m_ui;
     QTimer m_identityTimer;
     qint32 m_eid = 0;
+    int m_unansweredQueries = 0; // in a row, in this showing of the window
     bool m_registering = false;
 };

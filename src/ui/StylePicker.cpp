@@ -19,8 +19,12 @@ StylePicker::StylePicker(Ui::MainWindow& ui, QWidget& window, const SessionState
 
 void StylePicker::selectSavedStyle()
 {
-    // When it differs from the selected one, this is the start-up change.
-    m_ui.ComboStyles->setCurrentIndex(m_style.index);
+    // This is the start-up change; selecting the index that is already selected changes nothing
+    // by itself, so the style is applied here then.
+    if (m_ui.ComboStyles->currentIndex() == m_style.index && !m_startupChangeDone)
+        changeStyle();
+    else
+        m_ui.ComboStyles->setCurrentIndex(m_style.index);
 }
 
 void StylePicker::fillStyleList()

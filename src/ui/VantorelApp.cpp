@@ -20,7 +20,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
 {
     settings.migrateSecrets(secrets);
     m_services = std::make_unique<SessionServices>(m_config, m_session);
-    m_login = std::make_unique<LoginWindow>(settings, secrets, m_session, m_services->database(), m_style);
+    m_login = std::make_unique<LoginWindow>(settings, secrets, m_session, m_services->database(), m_style, m_config);
     m_main = std::make_unique<MainWindow>(*m_services, settings, secrets, m_session, clock, m_style);
     m_registration = std::make_unique<RegistrationWindow>(settings, secrets, m_session, *m_services, m_style);
     m_networks = std::make_unique<NetworksWindow>(m_session, m_services->device(), m_style);

@@ -86,12 +86,17 @@ void WifiSection::sendWifiConfiguration()
             m_ui.Button7->setEnabled(true);
             return;
         }
-        // Both addresses are checked before anything goes out.
+        // Both addresses are checked before anything goes out; the message names the field.
         const auto ip = Provisioning::parseAddress(in.routerIp);
         const auto gateway = Provisioning::parseAddress(in.gateway);
-        for (const auto* parsed : {&ip, &gateway}) {
-            if (const QString* error = std::get_if<QString>(parsed)) {
-                MessageBox::information(window, *error);
+        const std::pair<const decltype(ip)*, Bilingual> fields[] = {
+            {&ip, {QStringLiteral("Adres IP: "), QStringLiteral("IP address: ")}},
+            {&gateway, {QStringLiteral("Brama: "), QStringLiteral("Gateway: ")}}};
+        for (const auto& [parsed, field] : fields) {
+            if (const Bilingual* error = std::get_if<Bilingual>(parsed)) {
+                const QString text = field.in(lang) + error->in(lang);
+                m_ui.Info_Label->setText(text); // the outcome replaces "Sending Configuration"
+                MessageBox::information(window, text);
                 m_ui.Button7->setEnabled(true);
                 return;
             }
