@@ -120,9 +120,9 @@ private slots:
         const LiveDecode d = LiveRecord::decode(record);
         QCOMPARE(d.status, LiveDecode::Status::Ok);
         QCOMPARE(d.data.t1, 52);
-        QCOMPARE(d.data.t3, 180);
-        QCOMPARE(d.data.fanInPercent, 55);
-        QCOMPARE(d.data.fanOutPercent, 60);
+        QCOMPARE(d.data.t3, std::optional<int>(180));
+        QCOMPARE(d.data.fanInPercent, std::optional<int>(55));
+        QCOMPARE(d.data.fanOutPercent, std::optional<int>(60));
         QCOMPARE(d.data.modeIndex(), 4);
         QCOMPARE(d.data.io.has_value(), io);
         QCOMPARE(d.data.wifiModuleVersion.has_value(), wifiVersion);
@@ -135,8 +135,8 @@ private slots:
         QCOMPARE(d.status, LiveDecode::Status::Ok);
         const LiveData& v = d.data;
         QCOMPARE(v.t2, -5);
-        QCOMPARE(v.t4, 220);
-        QCOMPARE(v.recoveryPercent, 76); // (18,0-5,2)/(22,0-5,2) = 0,7619
+        QCOMPARE(v.t4, std::optional<int>(220));
+        QCOMPARE(v.recoveryPercent, std::optional<int>(76)); // (18,0-5,2)/(22,0-5,2) = 0,7619
         QVERIFY(v.io);
         QCOMPARE(v.io->inputs, (std::array<bool, 4>{true, false, true, false}));
         QVERIFY(v.io->bypass);
@@ -149,11 +149,11 @@ private slots:
         QCOMPARE(v.io->filterPercent, 87);
         QVERIFY(!LiveRecord::decode(fullRecord().left(64)).data.io->filterPercent);
         QCOMPARE(v.t1, 52);
-        QCOMPARE(LiveRecord::roomTemperatureText(v.io->roomTempWhole), QStringLiteral("21,0 C"));
-        QCOMPARE(v.io->pressureHpa, 1013);
-        QCOMPARE(v.io->humidityPercent, 46);
-        QCOMPARE(LiveRecord::firmwareText(v.io->firmwareCode), QStringLiteral("Firmware ver 3.02"));
-        QCOMPARE(LiveRecord::firmwareNumber(v.io->firmwareCode), 302);
+        QCOMPARE(LiveRecord::roomTemperatureText(v.io->roomTempWhole.value()), QStringLiteral("21,0 C"));
+        QCOMPARE(v.io->pressureHpa, std::optional<int>(1013));
+        QCOMPARE(v.io->humidityPercent, std::optional<int>(46));
+        QCOMPARE(LiveRecord::firmwareText(v.io->firmwareCode.value()), QStringLiteral("Firmware ver 3.02"));
+        QCOMPARE(LiveRecord::firmwareNumber(v.io->firmwareCode.value()), 302);
         QCOMPARE(*v.wifiModuleVersion, QStringLiteral("1.0.4"));
         QCOMPARE(*v.rssi, 65);
     }
@@ -235,17 +235,55 @@ private slots:
         QVERIFY(d.error.contains(QLatin1String("\"1a2\"")));
     }
 
-    void otherFieldsFallBackToZero()
+    // A field that is not a number is not known: it is absent, never 0 (and the recovery that
+    // needs it is absent too).
+    void otherFieldsThatAreNotNumbersAreAbsent()
     {
         QString record = fullRecord();
         record.replace(8, 3, QStringLiteral("abc"));   // T3
+        record.replace(12, 3, QStringLiteral("x_x"));  // T4
         record.replace(28, 3, QStringLiteral("?5?"));  // supply fan
         record.replace(94, 3, QStringLiteral("--"));   // signal
         const LiveDecode d = LiveRecord::decode(record);
         QCOMPARE(d.status, LiveDecode::Status::Ok);
-        QCOMPARE(d.data.t3, 0);
-        QCOMPARE(d.data.fanInPercent, 0);
-        QCOMPARE(*d.data.rssi, 0);
+        QVERIFY(!d.data.t3);
+        QVERIFY(!d.data.t4);
+        QVERIFY(!d.data.recoveryPercent);
+        QVERIFY(!d.data.fanInPercent);
+        QVERIFY(!d.data.rssi);
+        QCOMPARE(d.data.fanOutPercent, std::optional<int>(60));
+    }
+
+    // A record cut short carries only the fields it holds whole.
+    void recordsCutShort_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<bool>("pressure");
+        QTest::addColumn<bool>("firmware");
+        QTest::newRow("40") << 40 << false << false << false << false;
+        QTest::newRow("65: half a filter field") << 65 << false << false << false << false;
+        QTest::newRow("67") << 67 << true << false << false << false;
+        QTest::newRow("72") << 72 << true << true << false << false;
+        QTest::newRow("80") << 80 << true << true << true << false;
+        QTest::newRow("96") << 96 << true << true << true << true;
+    }
+    void recordsCutShort()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, filter);
+        QFETCH(bool, room);
+        QFETCH(bool, pressure);
+        QFETCH(bool, firmware);
+        const LiveDecode d = LiveRecord::decode(fullRecord().left(length));
+        QCOMPARE(d.status, LiveDecode::Status::Ok);
+        QVERIFY(d.data.io);
+        QCOMPARE(d.data.io->filterPercent.has_value(), filter);
+        QCOMPARE(d.data.io->roomTempWhole.has_value(), room);
+        QCOMPARE(d.data.io->pressureHpa.has_value(), pressure);
+        QCOMPARE(d.data.io->firmwareCode.has_value(), firmware);
+        QVERIFY(!d.data.rssi);
     }
 };
 

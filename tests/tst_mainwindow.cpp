@@ -123,6 +123,58 @@ private slots:
         f.clock.offset = 61;
         QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Nie Połaczono"), 5000);
         QCOMPARE(f.main<QWidget>("RectCon")->property("connected").toBool(), false);
+        // The values do not look live: greyed, with the reason beside the time.
+        QVERIFY(f.text("LabelStale").startsWith(QLatin1String("Centrala nie raportuje od ")));
+        QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        QVERIFY(f.main<QLabel>("LabelRSSI1")->property("stale").toBool());
+        // It reports again: everything clears by itself.
+        unit.command(QStringLiteral("resume"));
+        f.clock.offset = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"), 8000);
+        QCOMPARE(f.text("LabelStale"), QString());
+        QVERIFY(!f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+    }
+
+    // A database that does not answer: within one poll's time-out the light is red with the reason,
+    // and when it answers again the view is current again without anyone doing anything.
+    void hungServerMarksTheViewStale()
+    {
+        TestDb db;
+        const QString user = TestDb::uniqueLogin(QStringLiteral("hung"));
+        db.createAccount(user, PasswordHash::hash(QStringLiteral("pw")));
+        UnitSimProcess unit(user, 300);
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f;
+        f.services().poll().setTiming({200, 800, 1600});
+        QVERIFY(f.logInAndWait(user, QStringLiteral("pw")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"), 5000);
+        unit.command(QStringLiteral("silent")); // the lock below would hold the simulator too
+        TestDb holder;
+        holder.exec(QStringLiteral("LOCK TABLES re_data WRITE"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelStale"), QStringLiteral("Brak połączenia z serwerem"), 3000);
+        QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Nie Połaczono"));
+        QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        QVERIFY(f.text("LabelTime").startsWith(QLatin1String("Ostatnie Dane: "))); // the age of what is shown
+        holder.exec(QStringLiteral("UNLOCK TABLES"));
+        unit.command(QStringLiteral("resume"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelStale"), QString(), 12000);
+        QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"));
+    }
+
+    void beforeAnyRecordNothingIsShownAsKnown()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        for (const char* name : {"LabelCzerpnia", "LabelNawiew", "LabelProcentOdzysk", "LabelAirIN", "LabelPressure", "LabelFilters",
+                                 "LabelHumidity", "LabelRSSI1"})
+            QCOMPARE(f.text(name), QStringLiteral("—"));
+        // A record cut in the middle of the filter field shows no filter; a junk signal no signal.
+        QString record = QStringLiteral("052;605;180;220;000;000;000;055;060;5;").leftJustified(65, u'0');
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("5,2 `C"));
+        QCOMPARE(f.text("LabelFilters"), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelPressure"), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelRSSI1"), QStringLiteral("—"));
     }
 
     void wrongPasswordIsRefused()
@@ -150,10 +202,12 @@ private slots:
         AppFixture f;
         f.logIn(user, QStringLiteral("pw"));
         QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label").contains(QLatin1String("T1 (positions 1-3) is not a number")), 10000);
-        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("0,0 `C"));
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("—")); // nothing good has come yet
         QVERIFY(f.services().poll().isEnabled() || f.services().poll().isPolling());
         unit.command(QStringLiteral("malformed off"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.text("LabelCzerpnia") != QStringLiteral("0,0 `C"), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("LabelCzerpnia") != QStringLiteral("—"), 8000);
+        // The problem on the status line goes with the first good record.
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
     }
 
     void nothingChangesWithoutDataOrTime()
@@ -161,8 +215,8 @@ private slots:
         AppFixture f;
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
         const QString before = f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title();
-        f.mainWindow()->liveView().showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt});
-        f.mainWindow()->liveView().showPollResult(PollResult{QString(), std::nullopt});
+        f.mainWindow()->liveView().showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt, true, {}});
+        f.mainWindow()->liveView().showPollResult(PollResult{QString(), std::nullopt, true, {}});
         QCOMPARE(f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title(), before);
     }
 

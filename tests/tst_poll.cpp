@@ -121,6 +121,33 @@ private slots:
         QVERIFY(poll.timer().isActive());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 4000);
     }
+
+    // A database that cannot be reached: each poll says so, and the polls space out (doubling up
+    // to the limit); the first good read brings the interval back.
+    void failedReadsBackOff()
+    {
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("off"));
+        session.isLoginOk = true;
+        DatabaseEndpoint nowhere = TestDb::endpoint();
+        nowhere.port = 1; // nothing listens there
+        DatabaseLink db(nowhere);
+        PollCycle poll(db, session);
+        poll.setTiming({50, 5000, 300});
+        QSignalSpy polled(&poll, &PollCycle::polled);
+        QList<int> intervals;
+        connect(&poll, &PollCycle::pollFinished, this, [&] { intervals << poll.currentIntervalMs(); });
+        poll.setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(intervals.size() >= 4, 10000);
+        QCOMPARE(intervals.mid(0, 4), (QList<int>{100, 200, 300, 300}));
+        QVERIFY(!polled.at(0).at(0).value<PollResult>().ok);
+        db.reconfigure(TestDb::endpoint());
+        TestDb real;
+        real.createAccount(session.login, QStringLiteral("x"));
+        QTRY_VERIFY_WITH_TIMEOUT(polled.last().at(0).value<PollResult>().ok, 10000);
+        QCOMPARE(poll.currentIntervalMs(), 50);
+        poll.setEnabled(false);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPoll)

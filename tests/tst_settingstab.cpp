@@ -213,7 +213,7 @@ private slots:
         // A report that ticks the automatic bypass sends nothing and leaves the switch as it was.
         QString record = o.db.value(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}}).toString();
         record[60] = u'1';
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
         QVERIFY(autoBypass->isChecked());
         QVERIFY(bypass->isEnabled());
         QTest::qWait(700);

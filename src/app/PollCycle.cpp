@@ -11,6 +11,19 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PollCycle::pollIfLoggedIn);
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(m_timing.timeoutMs);
+    // A poll that hangs is reported as failed at once; its late result is still taken when it comes.
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        emit polled(PollResult{{}, std::nullopt, false, QStringLiteral("no answer within %1 ms").arg(m_timing.timeoutMs)});
+    });
+}
+
+void PollCycle::setTiming(Timing timing)
+{
+    m_timing = timing;
+    m_timer.setInterval(timing.intervalMs);
+    m_watchdog.setInterval(timing.timeoutMs);
 }
 
 void PollCycle::setEnabled(bool enabled)
@@ -39,19 +52,24 @@ void PollCycle::pollNow()
     m_timer.stop();
     emit pollStarted();
     const QString login = m_session.login;
+    m_watchdog.start();
     m_db.post(
         this,
         [login](DbSession& db) {
-            PollResult r;
-            r.record = LiveReads::liveRecord(db, login);
-            r.reportUtc = LiveReads::lastReportUtc(db, login);
-            return r;
+            const LiveReads::Live live = LiveReads::readLive(db, login);
+            return PollResult{live.record, live.reportUtc, live.ok, live.error};
         },
-        [this](PollResult r) {
-            m_polling = false;
-            emit polled(r);
-            emit pollFinished();
-            if (m_enabled && !m_timer.isActive())
-                m_timer.start();
-        });
+        [this](PollResult r) { finishPoll(r); });
+}
+
+void PollCycle::finishPoll(const PollResult& result)
+{
+    m_polling = false;
+    m_watchdog.stop();
+    // After a failure the next poll waits twice as long, up to the limit; a success resets it.
+    m_timer.setInterval(result.ok ? m_timing.intervalMs : qMin(m_timer.interval() * 2, m_timing.maxBackoffMs));
+    emit polled(result);
+    emit pollFinished();
+    if (m_enabled && !m_timer.isActive())
+        m_timer.start();
 }

@@ -11,11 +11,14 @@
 class DatabaseLink;
 struct SessionState;
 
-// What one poll read: the live-data record and the time of the unit's last report.
+// What one poll read: the live-data record and the time of the unit's last report, or that the
+// read failed (the database could not be reached, or did not answer in time).
 struct PollResult
 {
     QString record;
     std::optional<QDateTime> reportUtc;
+    bool ok = true;
+    QString error;
 };
 
 // The 2-second poll of the logged-in account's live state. The timer is off while a poll runs
@@ -27,7 +30,16 @@ class PollCycle : public QObject
 public:
     static constexpr int intervalMs = 2000;
 
+    struct Timing
+    {
+        int intervalMs = PollCycle::intervalMs;
+        int timeoutMs = 10000;    // a poll still running this long counts as failed
+        int maxBackoffMs = 30000; // after failures the interval doubles up to this
+    };
+
     PollCycle(DatabaseLink& db, const SessionState& session, QObject* parent = nullptr);
+    void setTiming(Timing timing);
+    int currentIntervalMs() const { return m_timer.interval(); }
 
     // The poll timer's enabled state. Other windows pause the poll by disabling it and resume
     // it by enabling it; a poll already under way finishes, and re-arms only if enabled.
@@ -48,10 +60,13 @@ signals:
 private:
     // (Timer1Timer) A tick of the timer: polls, or stops the timer when nobody is logged in.
     void pollIfLoggedIn();
+    void finishPoll(const PollResult& result);
 
     DatabaseLink& m_db;
     const SessionState& m_session;
+    Timing m_timing;
     QTimer m_timer;
+    QTimer m_watchdog;
     bool m_enabled = false;
     bool m_polling = false;
 };

@@ -51,7 +51,7 @@ void DbSession::apply(const DatabaseEndpoint& endpoint)
     m_db.setPassword(endpoint.password);
     // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
     m_db.setConnectOptions(QStringLiteral(
-        "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"));
+        "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=10;MYSQL_OPT_WRITE_TIMEOUT=10"));
 }
 
 bool DbSession::EnsureMyConnection()

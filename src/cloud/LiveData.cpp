@@ -12,6 +12,14 @@ QStringView field(const QString& record, int from, int width)
     return QStringView(record).mid(from - 1, width);
 }
 
+// The field as a number, only when the record holds all of its characters and they are one.
+std::optional<int> whole(const QString& record, int from, int width)
+{
+    if (record.size() < from + width - 1)
+        return std::nullopt;
+    return NumberText::toInt(field(record, from, width));
+}
+
 bool flag(const QString& record, int pos)
 {
     return record.size() >= pos && record.at(pos - 1) == u'1';
@@ -102,14 +110,20 @@ LiveDecode decode(const QString& record)
                         .arg(text.toString());
         return 0;
     };
-    auto optional = [&](int from, int width) { return NumberText::toIntOr0(field(record, from, width)); };
+    auto optional = [&](int from, int width) { return whole(record, from, width); };
+    auto temperature = [&](int from) -> std::optional<int> {
+        if (const auto v = optional(from, 3))
+            return signedTenths(*v);
+        return std::nullopt;
+    };
 
     LiveData& d = out.data;
     d.t1 = signedTenths(required("T1", 1, 3));
     d.t2 = signedTenths(required("T2", 5, 3));
-    d.t3 = signedTenths(optional(9, 3));
-    d.t4 = signedTenths(optional(13, 3));
-    d.recoveryPercent = heatRecovery(d.t1, d.t3, d.t4);
+    d.t3 = temperature(9);
+    d.t4 = temperature(13);
+    if (d.t3 && d.t4)
+        d.recoveryPercent = heatRecovery(d.t1, *d.t3, *d.t4);
     d.fanInPercent = optional(29, 3);
     d.fanOutPercent = optional(33, 3);
     d.mode = optional(37, 1);
@@ -125,11 +139,12 @@ LiveDecode decode(const QString& record)
         io.ssr1 = flag(record, 57);
         io.ssr2 = flag(record, 59);
         io.autoBypass = flag(record, 61);
-        // The filter must be a number when the record holds it; a record of 40 to 64 characters
-        // simply does not reach it.
-        if (!field(record, 65, 3).isEmpty())
+        // The filter must be a number when the record holds it; a record that ends before it,
+        // or in the middle of it, does not carry it.
+        if (record.size() >= 67)
             io.filterPercent = required("filter", 65, 3);
-        io.roomTempWhole = optional(69, 3) / 10;
+        if (const auto room = optional(69, 3))
+            io.roomTempWhole = *room / 10;
         io.pressureHpa = optional(73, 4);
         io.humidityPercent = optional(78, 3);
         io.firmwareCode = optional(85, 5);

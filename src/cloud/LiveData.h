@@ -9,6 +9,8 @@
 // The unit's live-data record (column R_data of re_data): a fixed-position text, positions
 // counted from 1. Shorter records carry fewer fields: inputs, outputs, filter, room climate and
 // firmware from 40 characters, the Wi-Fi module version from 97, the signal strength from 98.
+// A field that the record does not hold whole, or holds as something else than a number, is
+// absent: it is never shown as 0.
 struct LiveIo
 {
     std::array<bool, 4> inputs{};
@@ -20,25 +22,26 @@ struct LiveIo
     bool ssr2 = false;
     bool autoBypass = false;
     std::optional<int> filterPercent; // absent when the record ends before it
-    int roomTempWhole = 0;   // whole degrees
-    int pressureHpa = 0;
-    int humidityPercent = 0;
-    int firmwareCode = 0;    // high byte major, low byte minor
+    std::optional<int> roomTempWhole;   // whole degrees
+    std::optional<int> pressureHpa;
+    std::optional<int> humidityPercent;
+    std::optional<int> firmwareCode;    // high byte major, low byte minor
 };
 
 struct LiveData
 {
-    // Air temperatures in tenths of a degree: intake, exhaust, supply, extract.
-    int t1 = 0, t2 = 0, t3 = 0, t4 = 0;
-    int recoveryPercent = 20;
-    int fanInPercent = 0;
-    int fanOutPercent = 0;
-    int mode = 0;            // 1..9; anything else selects no mode
+    // Air temperatures in tenths of a degree: intake, exhaust (always there), supply, extract.
+    int t1 = 0, t2 = 0;
+    std::optional<int> t3, t4;
+    std::optional<int> recoveryPercent; // from T1, T3 and T4
+    std::optional<int> fanInPercent;
+    std::optional<int> fanOutPercent;
+    std::optional<int> mode; // 1..9; anything else selects no mode
     std::optional<LiveIo> io;
     std::optional<QString> wifiModuleVersion; // "1.0.4"
     std::optional<int> rssi;                  // N meaning -N dBm
 
-    int modeIndex() const { return mode >= 1 && mode <= 9 ? mode - 1 : -1; }
+    int modeIndex() const { return mode && *mode >= 1 && *mode <= 9 ? *mode - 1 : -1; }
 };
 
 struct LiveDecode

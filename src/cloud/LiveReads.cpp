@@ -35,4 +35,30 @@ std::optional<QDateTime> lastReportUtc(DbSession& db, const QString& login)
     return result;
 }
 
+Live readLive(DbSession& db, const QString& login)
+{
+    qCDebug(lcLastTime) << "Wejście do procedury Check_Last_Time";
+    Live out;
+    // The time as a bounded text: the driver sizes its buffer by the column's declared length.
+    auto q = db.exec(QStringLiteral("SELECT R_data, CAST(IF(BINARY R_login = :exact, DATE_FORMAT(CONVERT_TZ(ttim, "
+                                    "@@session.time_zone, '+00:00'), '%Y-%m-%dT%H:%i:%sZ'), NULL) AS CHAR(20)) "
+                                    "FROM re_data WHERE R_login = :login LIMIT 1"),
+                     {{QStringLiteral(":exact"), login}, {QStringLiteral(":login"), login}});
+    if (!q) {
+        out.error = db.lastError();
+        return out;
+    }
+    out.ok = true;
+    if (q->next()) {
+        out.record = q->value(0).toString();
+        if (!q->value(1).isNull()) {
+            const QDateTime utc = QDateTime::fromString(q->value(1).toString(), Qt::ISODate);
+            if (utc.isValid())
+                out.reportUtc = utc.toUTC();
+        }
+    }
+    qCDebug(lcLastTime) << "Wyjście z procedury Check_Last_Time";
+    return out;
+}
+
 } // namespace LiveReads

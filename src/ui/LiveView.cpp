@@ -8,6 +8,8 @@
 #include "cloud/LiveData.h"
 #include "ui/SignalPictures.h"
 
+#include <functional>
+
 namespace {
 
 // Paints an indicator light or an input circle in one colour.
@@ -20,6 +22,20 @@ void setFill(QWidget* w, const QString& color, int radius = 0)
 
 } // namespace
 
+namespace {
+
+QString orNone(const std::optional<int>& v, const std::function<QString(int)>& text)
+{
+    return v ? text(*v) : LiveView::none;
+}
+
+QString percent(int v)
+{
+    return QString::number(v) + u'%';
+}
+
+} // namespace
+
 LiveView::LiveView(Ui::MainWindow& ui, SessionState& session, const Clock& clock, QObject* parent)
     : QObject(parent), m_ui(ui), m_session(session), m_clock(clock)
 {
@@ -27,10 +43,25 @@ LiveView::LiveView(Ui::MainWindow& ui, SessionState& session, const Clock& clock
     m_ui.GroupBoxConnected->setTitle(QStringLiteral("Not Connected"));
     for (QWidget* c : {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4})
         setFill(c, QStringLiteral("white"), 8);
+    // Nothing is known before the first record.
+    for (QLabel* label : valueLabels())
+        label->setText(none);
+}
+
+QList<QLabel*> LiveView::valueLabels() const
+{
+    return {m_ui.LabelCzerpnia, m_ui.LabelWyrzut,    m_ui.LabelNawiew,      m_ui.LabelWywiew,    m_ui.LabelProcentOdzysk,
+            m_ui.LabelAirIN,    m_ui.LabelAirOUT,    m_ui.LabelFilters,     m_ui.LabelRPressure, m_ui.LabelPressure,
+            m_ui.LabelRTemp,    m_ui.LabelTemperature, m_ui.LabelRHumidity, m_ui.LabelHumidity,  m_ui.LabelRSSI1};
 }
 
 void LiveView::showPollResult(const PollResult& result)
 {
+    if (!result.ok) {
+        // What is on screen is as old as the last report shown; say why it does not move.
+        markStale({QStringLiteral("Brak połączenia z serwerem"), QStringLiteral("Server not reachable")});
+        return;
+    }
     showLiveRecord(result.record);
     judgeReportAge(result.reportUtc);
 }
@@ -38,31 +69,67 @@ void LiveView::showPollResult(const PollResult& result)
 void LiveView::showLiveRecord(const QString& record)
 {
     const LiveDecode decoded = LiveRecord::decode(record);
-    if (decoded.status == LiveDecode::Status::Ok)
+    if (decoded.status == LiveDecode::Status::Ok) {
         showLiveData(decoded.data);
-    else if (decoded.status == LiveDecode::Status::Invalid)
+        if (m_decodeProblemShown) {
+            m_decodeProblemShown = false;
+            m_ui.Info_Label->setText(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
+        }
+    } else if (decoded.status == LiveDecode::Status::Invalid) {
         m_ui.Info_Label->setText(QStringLiteral("Live data not shown: ") + decoded.error); // the screen keeps the last good state
+        m_decodeProblemShown = true;
+    }
 }
 
 void LiveView::judgeReportAge(const std::optional<QDateTime>& reportUtc)
 {
     if (!reportUtc)
-        return; // no row, no time or no database: the indicator keeps its state
-    setConnected(LastReport::isRecent(*reportUtc, m_clock.nowUtc()));
+        return; // no row or no time: the indicator keeps its state
     const QString prefix = m_session.language == Language::English ? QStringLiteral("Last Data: ") : QStringLiteral("Ostatnie Dane: ");
     m_ui.LabelTime->setText(prefix + LastReport::displayText(*reportUtc));
+    if (LastReport::isRecent(*reportUtc, m_clock.nowUtc())) {
+        markCurrent();
+        return;
+    }
+    const QString since = reportUtc->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    markStale({QStringLiteral("Centrala nie raportuje od ") + since, QStringLiteral("Unit not reporting since ") + since});
+}
+
+void LiveView::markStale(const Bilingual& reason)
+{
+    m_stale = true;
+    setConnected(false);
+    m_ui.LabelStale->setText(reason.in(m_session.language));
+    for (QLabel* label : valueLabels()) {
+        label->setStyleSheet(QStringLiteral("color: #8a8a8a;"));
+        label->setProperty("stale", true);
+    }
+}
+
+void LiveView::markCurrent()
+{
+    setConnected(true);
+    if (!m_stale)
+        return;
+    m_stale = false;
+    m_ui.LabelStale->clear();
+    for (QLabel* label : valueLabels()) {
+        label->setStyleSheet(QString());
+        label->setProperty("stale", false);
+    }
 }
 
 void LiveView::showLiveData(const LiveData& d)
 {
     m_ui.LabelCzerpnia->setText(LiveRecord::airTemperatureText(d.t1));
     m_ui.LabelWyrzut->setText(LiveRecord::airTemperatureText(d.t2));
-    m_ui.LabelNawiew->setText(LiveRecord::airTemperatureText(d.t3));
-    m_ui.LabelWywiew->setText(LiveRecord::airTemperatureText(d.t4));
-    m_ui.LabelProcentOdzysk->setText(QString::number(d.recoveryPercent) + u'%');
-    m_ui.LabelAirIN->setText(QString::number(d.fanInPercent) + u'%');
-    m_ui.LabelAirOUT->setText(QString::number(d.fanOutPercent) + u'%');
-    m_ui.ComboRekuMode->setCurrentIndex(d.modeIndex());
+    m_ui.LabelNawiew->setText(orNone(d.t3, &LiveRecord::airTemperatureText));
+    m_ui.LabelWywiew->setText(orNone(d.t4, &LiveRecord::airTemperatureText));
+    m_ui.LabelProcentOdzysk->setText(orNone(d.recoveryPercent, &percent));
+    m_ui.LabelAirIN->setText(orNone(d.fanInPercent, &percent));
+    m_ui.LabelAirOUT->setText(orNone(d.fanOutPercent, &percent));
+    if (d.mode) // a record too short to name the mode leaves the list as it is
+        m_ui.ComboRekuMode->setCurrentIndex(d.modeIndex());
 
     if (d.io) {
         const LiveIo& io = *d.io;
@@ -78,25 +145,30 @@ void LiveView::showLiveData(const LiveData& d)
         m_ui.SwitchSSR1->setChecked(io.ssr1);
         m_ui.SwitchSSR2->setChecked(io.ssr2);
         m_ui.CheckBoxAutoBypass->setChecked(io.autoBypass);
-        if (io.filterPercent)
-            m_ui.LabelFilters->setText(QString::number(*io.filterPercent) + QStringLiteral(" %"));
-        const QString pressure = QString::number(io.pressureHpa) + QStringLiteral(" hPa");
+        m_ui.LabelFilters->setText(orNone(io.filterPercent, [](int v) -> QString { return QString::number(v) + QStringLiteral(" %"); }));
+        const QString pressure = orNone(io.pressureHpa, [](int v) -> QString { return QString::number(v) + QStringLiteral(" hPa"); });
         m_ui.LabelRPressure->setText(pressure);
         m_ui.LabelPressure->setText(pressure);
-        const QString room = LiveRecord::roomTemperatureText(io.roomTempWhole);
+        const QString room = orNone(io.roomTempWhole, &LiveRecord::roomTemperatureText);
         m_ui.LabelRTemp->setText(room);
         m_ui.LabelTemperature->setText(room);
-        const QString humidity = QString::number(io.humidityPercent) + QStringLiteral(" %");
+        const QString humidity = orNone(io.humidityPercent, [](int v) -> QString { return QString::number(v) + QStringLiteral(" %"); });
         m_ui.LabelRHumidity->setText(humidity);
         m_ui.LabelHumidity->setText(humidity);
-        m_session.firmwareLabel = LiveRecord::firmwareText(io.firmwareCode);
-        m_ui.LabelFirmware->setText(m_session.firmwareLabel);
-        m_session.firmwareData1Ver = LiveRecord::firmwareNumber(io.firmwareCode);
+        if (io.firmwareCode) {
+            m_session.firmwareLabel = LiveRecord::firmwareText(*io.firmwareCode);
+            m_ui.LabelFirmware->setText(m_session.firmwareLabel);
+            m_session.firmwareData1Ver = LiveRecord::firmwareNumber(*io.firmwareCode);
+        }
     }
     if (d.wifiModuleVersion)
         m_session.wifiFirmwareVersion = *d.wifiModuleVersion;
-    if (d.rssi)
+    if (d.rssi) {
         showSignalStrength(*d.rssi);
+    } else {
+        m_ui.ImageSignal1->clear();
+        m_ui.LabelRSSI1->setText(none);
+    }
 }
 
 void LiveView::showSignalStrength(int rssi)

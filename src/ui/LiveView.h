@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -7,11 +9,15 @@
 
 namespace Ui { class MainWindow; }
 class Clock;
+class QLabel;
 struct LiveData;
 struct PollResult;
 struct SessionState;
 
 // The first tab: the unit's live state from each poll, the age of its last report, the signal.
+// Values that are not current are never shown as if they were: before any record they read "—",
+// and when the server cannot be read or the unit stops reporting they are greyed, the light turns
+// red and the reason stands beside the time of the last report.
 class LiveView : public QObject
 {
     Q_OBJECT
@@ -21,14 +27,22 @@ public:
     // One poll's result: decode and show the live record, then judge the report time.
     void showPollResult(const PollResult& result);
     void setConnected(bool connected);
+    bool isStale() const { return m_stale; }
+
+    static inline const QString none = QStringLiteral("—");
 
 private:
     void showLiveRecord(const QString& record);                      // Get_MYSQL_ASCI_Data
     void judgeReportAge(const std::optional<QDateTime>& reportUtc); // Check_Last_Time
     void showLiveData(const LiveData& data);
     void showSignalStrength(int rssi); // DisplaySignalStrength
+    void markStale(const Bilingual& reason);
+    void markCurrent();
+    QList<QLabel*> valueLabels() const;
 
     Ui::MainWindow& m_ui;
     SessionState& m_session;
     const Clock& m_clock;
+    bool m_stale = false;
+    bool m_decodeProblemShown = false;
 };
