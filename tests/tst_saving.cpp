@@ -196,6 +196,53 @@ private slots:
         QCOMPARE(filter.at(0).at(0).toBool(), false);
         QCOMPARE(saver.savesInFlight(), 0);
     }
+
+    // A save says what it knows by its deadline, however long the database takes; the late answer
+    // of that save is not announced again.
+    void aSlowDatabaseMeetsTheDeadline()
+    {
+        Fixture f;
+        f.saver.setTiming({0, 20, 100, 800, 60000, 1000});
+        TestDb holder;
+        QVERIFY(holder.db().transaction());
+        holder.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l FOR UPDATE"), {{QStringLiteral(":l"), f.login}});
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QElapsedTimer clock;
+        clock.start();
+        f.saver.save(f.login, defaultRecord());
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::TimedOut);
+        QCOMPARE(f.saver.savesInFlight(), 0);
+        QVERIFY(holder.db().commit());
+        QTest::qWait(1500);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    // After the record is stored, the unit's taking of it is followed: cleared flag, or not yet.
+    void theUnitsAnswerIsFollowed_data()
+    {
+        QTest::addColumn<QStringList>("unitArgs");
+        QTest::addColumn<bool>("took");
+        QTest::newRow("takes it") << QStringList{QStringLiteral("--ack-delay"), QStringLiteral("300")} << true;
+        QTest::newRow("never takes it") << QStringList{QStringLiteral("--ack-never")} << false;
+    }
+    void theUnitsAnswerIsFollowed()
+    {
+        QFETCH(QStringList, unitArgs);
+        QFETCH(bool, took);
+        Fixture f;
+        UnitSimProcess unit(f.login, 200, unitArgs);
+        QVERIFY(unit.waitForReports(1));
+        f.saver.setTiming({0, 20, 100, 30000, 2000, 200});
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QSignalSpy answered(&f.saver, &ParameterSaver::unitAnswered);
+        const int id = f.saver.save(f.login, defaultRecord());
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 8000);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(answered.at(0).at(0).toInt(), id);
+        QCOMPARE(answered.at(0).at(1).toBool(), took);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaving)

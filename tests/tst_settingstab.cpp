@@ -137,9 +137,13 @@ private slots:
             QVERIFY(f.services().poll().isEnabled());
             // The language switched during the save: the result shows in the new one.
             f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
-            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Done."), 12000);
+            // Stored first, then taken by the unit: each said when it is true.
+            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Done. Waiting for the unit…"), 12000);
             QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
             QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
+            QVERIFY(f.main<QWidget>("ComboRekuMode")->property("pending").toBool());
+            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("The unit has taken the settings."), 8000);
+            QVERIFY(!f.main<QWidget>("ComboRekuMode")->property("pending").toBool());
             QCOMPARE(storing.count(), 1);
             const QString stored = o.column("Write_Param");
             QCOMPARE(stored, storing.at(0).at(1).toString());
@@ -210,31 +214,41 @@ private slots:
         auto* bypass = f.main<QCheckBox>("SwitchBypass");
         auto* autoBypass = f.main<QCheckBox>("CheckBoxAutoBypass");
 
-        // A report that ticks the automatic bypass sends nothing and leaves the switch as it was.
+        // A report that ticks the automatic bypass sends nothing; the bypass is the unit's then.
         QString record = o.db.value(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}}).toString();
         record[60] = u'1';
         f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
         QVERIFY(autoBypass->isChecked());
-        QVERIFY(bypass->isEnabled());
+        QVERIFY(!bypass->isEnabled());
         QTest::qWait(700);
         QCOMPARE(storing.count(), 0);
 
-        // Switching the bypass by hand ends the automatic bypass: two saves, both with it clear.
+        // Unticking it by hand sends token 3 "0_" and gives the bypass back to the user.
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}}); // as the unit still reports it
+        clickBox(autoBypass);
+        QTRY_COMPARE(storing.count(), 1);
+        QCOMPARE(storing.at(0).at(1).toString().mid(4, 2), QStringLiteral("0_"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
+        QVERIFY(bypass->isEnabled());
+        QVERIFY(!f.mainWindow()->settingsTab().isUserChangeMarked());
+
+        // The bypass switched by hand is sent; while the unit has not taken it, the poll does not
+        // switch it back.
+        QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
+        const bool wasOn = bypass->isChecked();
         clickBox(bypass);
         QTRY_COMPARE(storing.count(), 2);
-        for (int i = 0; i < 2; ++i) {
-            const QString r = storing.at(i).at(1).toString();
-            QCOMPARE(r.mid(2, 4), QStringLiteral("1_0_"));
-        }
-        QVERIFY(!autoBypass->isChecked());
-        QVERIFY(!f.mainWindow()->settingsTab().isUserChangeMarked());
+        QCOMPARE(storing.at(1).at(1).toString().mid(2, 2), wasOn ? QStringLiteral("0_") : QStringLiteral("1_"));
+        QVERIFY(bypass->property("pending").toBool());
+        QTest::qWait(1200); // polls come and go
+        QCOMPARE(bypass->isChecked(), !wasOn);
 
         // Ticking the automatic bypass by hand disables the switch and sends token 3 "1_".
         QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
         clickBox(autoBypass);
         QTRY_COMPARE(storing.count(), 3);
         QCOMPARE(storing.at(2).at(1).toString().mid(4, 2), QStringLiteral("1_"));
-        QVERIFY(!bypass->isEnabled());
+        QVERIFY(!bypass->isEnabledTo(f.main<QWidget>("GroupBox1")));
 
         // A relay carries the settings-tab edit that was not saved yet.
         QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
@@ -244,7 +258,7 @@ private slots:
         const QString r = storing.at(3).at(1).toString();
         QCOMPARE(r.mid(14, 2), QStringLiteral("1_"));
         QCOMPARE(r.mid(48, 4), QStringLiteral("066_"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Centrala przyjęła ustawienia."), 15000);
     }
 
     void filterReset()

@@ -119,6 +119,19 @@ void LiveView::markCurrent()
     }
 }
 
+void LiveView::holdUserChoice(bool hold)
+{
+    m_holdChoice = hold;
+    const QList<QWidget*> choices = {m_ui.ComboRekuMode, m_ui.SwitchBypass, m_ui.SwitchOZON, m_ui.SwitchREL1,
+                                     m_ui.SwitchREL2,    m_ui.SwitchSSR1,   m_ui.SwitchSSR2, m_ui.CheckBoxAutoBypass};
+    for (QWidget* w : choices) {
+        w->setProperty("pending", hold);
+        w->setStyleSheet(hold ? QStringLiteral("color: #e0a030;") : QString()); // amber: chosen, not yet taken
+        w->setToolTip(hold ? Bilingual{QStringLiteral("Czeka na centralę"), QStringLiteral("Waiting for the unit")}.in(m_session.language)
+                           : QString());
+    }
+}
+
 void LiveView::showLiveData(const LiveData& d)
 {
     m_ui.LabelCzerpnia->setText(LiveRecord::airTemperatureText(d.t1));
@@ -128,7 +141,7 @@ void LiveView::showLiveData(const LiveData& d)
     m_ui.LabelProcentOdzysk->setText(orNone(d.recoveryPercent, &percent));
     m_ui.LabelAirIN->setText(orNone(d.fanInPercent, &percent));
     m_ui.LabelAirOUT->setText(orNone(d.fanOutPercent, &percent));
-    if (d.mode) // a record too short to name the mode leaves the list as it is
+    if (d.mode && !m_holdChoice) // a record too short to name the mode leaves the list as it is
         m_ui.ComboRekuMode->setCurrentIndex(d.modeIndex());
 
     if (d.io) {
@@ -138,13 +151,17 @@ void LiveView::showLiveData(const LiveData& d)
             setFill(circles[i], io.inputs[i] ? QStringLiteral("red") : QStringLiteral("white"), 8);
         // A state that comes from the unit runs the switches' handlers too; they send nothing
         // because the user-change mark is clear.
-        m_ui.SwitchBypass->setChecked(io.bypass);
-        m_ui.SwitchOZON->setChecked(io.ozone);
-        m_ui.SwitchREL1->setChecked(io.relay1);
-        m_ui.SwitchREL2->setChecked(io.relay2);
-        m_ui.SwitchSSR1->setChecked(io.ssr1);
-        m_ui.SwitchSSR2->setChecked(io.ssr2);
-        m_ui.CheckBoxAutoBypass->setChecked(io.autoBypass);
+        if (!m_holdChoice) {
+            m_ui.SwitchBypass->setChecked(io.bypass);
+            m_ui.SwitchOZON->setChecked(io.ozone);
+            m_ui.SwitchREL1->setChecked(io.relay1);
+            m_ui.SwitchREL2->setChecked(io.relay2);
+            m_ui.SwitchSSR1->setChecked(io.ssr1);
+            m_ui.SwitchSSR2->setChecked(io.ssr2);
+            m_ui.CheckBoxAutoBypass->setChecked(io.autoBypass);
+            // The automatic bypass leaves the bypass to the unit.
+            m_ui.SwitchBypass->setEnabled(!io.autoBypass);
+        }
         m_ui.LabelFilters->setText(orNone(io.filterPercent, [](int v) -> QString { return QString::number(v) + QStringLiteral(" %"); }));
         const QString pressure = orNone(io.pressureHpa, [](int v) -> QString { return QString::number(v) + QStringLiteral(" hPa"); });
         m_ui.LabelRPressure->setText(pressure);

@@ -28,6 +28,9 @@ public:
     void showPollResult(const PollResult& result);
     void setConnected(bool connected);
     bool isStale() const { return m_stale; }
+    // While the user's change waits for the unit, the mode list and the switches keep what the
+    // user chose, marked as pending, instead of what the unit still reports.
+    void holdUserChoice(bool hold);
 
     static inline const QString none = QStringLiteral("—");
 
@@ -44,5 +47,6 @@ private:
     SessionState& m_session;
     const Clock& m_clock;
     bool m_stale = false;
+    bool m_holdChoice = false;
     bool m_decodeProblemShown = false;
 };

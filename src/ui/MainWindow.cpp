@@ -43,6 +43,7 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, session, services.database(), services.saver(),
                                                   services.poll());
     m_modeAndOutputs = std::make_unique<ModeAndOutputs>(*m_ui, *m_settingsTab, services.poll());
+    connect(m_settingsTab.get(), &SettingsTab::userChoicePending, m_liveView.get(), &LiveView::holdUserChoice);
     connect(m_stylePicker.get(), &StylePicker::storeRequested, this, &MainWindow::storeUserSettings);
     connect(m_stylePicker.get(), &StylePicker::exitRequested, this, &MainWindow::exitRequested);
     connect(m_wifiSection.get(), &WifiSection::storeRequested, this, &MainWindow::storeUserSettings);

@@ -15,7 +15,12 @@ namespace {
 
 const Bilingual savingText{QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."),
                            QStringLiteral("Please Wait Saving Parameters....")};
-const Bilingual doneText{QStringLiteral("Wykonano."), QStringLiteral("Done.")};
+const Bilingual storedText{QStringLiteral("Wykonano. Czekam na centralę…"), QStringLiteral("Done. Waiting for the unit…")};
+const Bilingual takenText{QStringLiteral("Centrala przyjęła ustawienia."), QStringLiteral("The unit has taken the settings.")};
+const Bilingual notTakenText{QStringLiteral("Centrala jeszcze nie przyjęła ustawień. Pozostają zapisane i zostaną przyjęte, gdy centrala się zgłosi."),
+                             QStringLiteral("The unit has not taken the settings yet. They stay stored and will be taken when it reports.")};
+const Bilingual timedOutText{QStringLiteral("Baza danych nie odpowiedziała na czas: nie wiadomo, czy ustawienia zostały zapisane."),
+                             QStringLiteral("The database did not answer in time: it is not known whether the settings were stored.")};
 const Bilingual failedText{QStringLiteral("Błąd podczas wysyłania."), QStringLiteral("Error during send.")};
 
 } // namespace
@@ -28,6 +33,7 @@ SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, const SessionSt
     connect(m_ui.Button4, &QPushButton::clicked, this, &SettingsTab::saveSettings);
     connect(&m_saver, &ParameterSaver::storing, this, &SettingsTab::showSaveStarted);
     connect(&m_saver, &ParameterSaver::saveFinished, this, [this](int, SaveOutcome outcome) { showSaveFinished(outcome); });
+    connect(&m_saver, &ParameterSaver::unitAnswered, this, [this](int, bool took) { showUnitAnswer(took); });
     connect(&m_saver, &ParameterSaver::filterResetFinished, this, &SettingsTab::showFilterResetFinished);
 }
 
@@ -85,6 +91,7 @@ bool SettingsTab::sendSettings()
     setSaveControlsEnabled(false);
     m_ui.Info_Label->setText(savingText.in(m_session.language));
     m_saver.save(m_session.login, record.record);
+    emit userChoicePending(true);
     return true;
 }
 
@@ -101,9 +108,22 @@ void SettingsTab::showSaveStarted()
 
 void SettingsTab::showSaveFinished(SaveOutcome outcome)
 {
-    m_ui.Info_Label->setText((outcome == SaveOutcome::Matched ? doneText : failedText).in(m_session.language));
-    if (m_saver.savesInFlight() == 0)
+    const Bilingual& text = outcome == SaveOutcome::Matched    ? storedText
+                            : outcome == SaveOutcome::TimedOut ? timedOutText
+                                                               : failedText;
+    m_ui.Info_Label->setText(text.in(m_session.language));
+    if (m_saver.savesInFlight() == 0) {
         setSaveControlsEnabled(true);
+        if (outcome != SaveOutcome::Matched)
+            emit userChoicePending(false); // nothing waits for the unit: show what it reports
+    }
+}
+
+void SettingsTab::showUnitAnswer(bool took)
+{
+    m_ui.Info_Label->setText((took ? takenText : notTakenText).in(m_session.language));
+    if (took && m_saver.savesInFlight() == 0)
+        emit userChoicePending(false);
 }
 
 void SettingsTab::saveSettings()

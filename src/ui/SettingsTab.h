@@ -32,6 +32,10 @@ public:
     void clearUserChange() { m_userChange = false; }
     bool isUserChangeMarked() const { return m_userChange; }
 
+signals:
+    // A change the user sent waits for the unit (true) or the unit has it, or it never left (false).
+    void userChoicePending(bool pending);
+
 private:
     void saveSettings();
     void resetFilter();
@@ -39,6 +43,7 @@ private:
     void setSaveControlsEnabled(bool enabled);
     void showSaveStarted();
     void showSaveFinished(SaveOutcome outcome);
+    void showUnitAnswer(bool took);
     void showFilterResetFinished(bool stored);
 
     Ui::MainWindow& m_ui;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -11,6 +13,7 @@ enum class SaveOutcome {
     Matched,    // the stored word reads back as written
     NotMatched, // 20 reads and it never did
     Failed,     // the database could not be reached or refused a statement
+    TimedOut,   // no answer within the save's deadline: whether it was stored is not known
 };
 
 // Hands the written parameter record to the unit: stores it in Write_Param, sets the
@@ -26,6 +29,9 @@ public:
         int startDelayMs = 500;       // between "saving" and the store, as the unit expects
         int readBackReads = 20;
         int readBackIntervalMs = 500;
+        int deadlineMs = 30000;       // a save says what it knows after this long, whatever the link does
+        int takeWatchMs = 60000;      // how long to wait for the unit to take a stored record
+        int takeReadIntervalMs = 1000;
     };
 
     explicit ParameterSaver(DatabaseLink& db, QObject* parent = nullptr);
@@ -39,15 +45,23 @@ public:
 signals:
     void storing(int id, const QString& record);
     void saveFinished(int id, SaveOutcome outcome);
+    // After a save was stored: the unit cleared the flag (took the record), or it had not within
+    // the watch; the record stays stored either way and is taken when the unit reports.
+    void unitAnswered(int id, bool took);
     void filterResetFinished(bool stored);
 
 private:
     enum class Variant { Save, FilterReset };
     void readBack(const QString& login, const QString& expected, Variant variant, int read,
                   std::function<void(bool matched, bool failed)> done);
+    void finish(int id, SaveOutcome outcome, const QString& login);
+    void watchForTheUnit(int id, const QString& login);
 
     DatabaseLink& m_db;
     Timing m_timing;
     int m_nextId = 1;
     int m_inFlight = 0;
+    QSet<int> m_finished;   // saves that have said their outcome (by the deadline or by their answer)
+    int m_watchedSave = 0;  // the save whose taking is followed; a newer save replaces it
+    QElapsedTimer m_watchClock;
 };
