@@ -1,9 +1,12 @@
 #include "base/DeploymentConfig.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
+#include "ui/ProgramRun.h"
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -21,7 +24,5 @@ int main(int argc, char* argv[])
                                ? static_cast<SecretStore&>(noKeychain)
                                : static_cast<SecretStore&>(keychain);
 
-    VantorelApp vantorel(DeploymentConfig::load(), settings, secrets);
-    vantorel.start();
-    return QApplication::exec();
+    return runProgram(std::make_unique<VantorelApp>(DeploymentConfig::load(), settings, secrets), settings);
 }

@@ -1,0 +1,17 @@
+#include "ui/ProgramRun.h"
+
+#include "app/Settings.h"
+#include "base/ExitDeadline.h"
+#include "ui/VantorelApp.h"
+
+#include <QApplication>
+
+int runProgram(std::unique_ptr<VantorelApp> app, Settings& settings, std::chrono::milliseconds exitBudget)
+{
+    app->start();
+    const int code = QApplication::exec();
+    settings.store().sync(); // before anything that could be cut short
+    ExitDeadline deadline(exitBudget, code);
+    app.reset();
+    return code;
+}
