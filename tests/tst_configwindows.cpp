@@ -161,7 +161,7 @@ private slots:
         QTRY_COMPARE(MessageBox::recorded().size(), 1);
         QCOMPARE(MessageBox::takeRecorded().first(), QStringLiteral("Brak polaczenia z urzadzeniem , uruchom centrale w trybie "
                                                                     "konfiguracji i polacz z siecia Vantorel_Config.."));
-        QCOMPARE(f.text("Info_Label"), QStringLiteral("Brak polaczenia z urzadzeniem."));
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Brak polaczenia z urzadzeniem.")); // after the "working" text has been readable
         QCOMPARE(f.settings.text(Settings::Key::RouterSsid), QStringLiteral("HomeNet"));
         QCOMPARE(f.secrets.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("secret pass"));
         QVERIFY(!f.settings.store().contains(QStringLiteral("ROUTER_PASSWORD")));
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(!configure->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(),
                                   QStringList{QStringLiteral("Configured OK to Wi-Fi Network  HomeNet  Please Restart Device !!!")}, 10000);
-        QCOMPARE(f.text("Info_Label"), QStringLiteral("Configured OK to Wi-Fi Network  HomeNet"));
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Configured OK to Wi-Fi Network  HomeNet")); // after the "working" text has been readable
         QVERIFY(configure->isEnabled());
         QVERIFY(unit.waitForOutput(QStringLiteral("provisioning frame 5345434f486f6d654e6574")));
         MessageBox::takeRecorded();
@@ -185,7 +185,7 @@ private slots:
         QTest::mouseClick(configure, Qt::LeftButton);
         QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Gateway: '' is not a valid integer value")});
         QVERIFY(configure->isEnabled());
-        QCOMPARE(f.text("Info_Label"), QStringLiteral("Gateway: '' is not a valid integer value"));
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Gateway: '' is not a valid integer value")); // after the "working" text has been readable
         MessageBox::takeRecorded();
         f.main<QLineEdit>("EditGateway")->setText(QStringLiteral("10.0.0.300"));
         QTest::mouseClick(configure, Qt::LeftButton);

@@ -269,6 +269,8 @@ private slots:
         o.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000002000000000' WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}});
         QTest::mouseClick(f.main<QPushButton>("Button3"), Qt::LeftButton);
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
+        QTest::qWait(500); // the quick reset's "working" text stays readable
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 12000);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelFilters"), QStringLiteral("100 %"), 8000);
         QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000")); // the other answer is kept

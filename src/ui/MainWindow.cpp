@@ -10,6 +10,7 @@
 #include "ui/ModeAndOutputs.h"
 #include "ui/SettingsForm.h"
 #include "ui/SettingsTab.h"
+#include "ui/StatusLine.h"
 #include "ui/StylePicker.h"
 #include "ui/WifiSection.h"
 
@@ -36,12 +37,13 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_ui->LabelSoftware->setText(QStringLiteral("Software ver: ") + SessionState::softwareVersion);
     m_ui->LabelFirmware->setText(m_session.firmwareLabel);
 
+    m_status = std::make_unique<StatusLine>(m_ui->Info_Label);
     m_stylePicker = std::make_unique<StylePicker>(*m_ui, *this, session, style);
     m_liveView = std::make_unique<LiveView>(*m_ui, session, clock);
-    m_wifiSection = std::make_unique<WifiSection>(*m_ui, settings, secrets, session, services);
+    m_wifiSection = std::make_unique<WifiSection>(*m_ui, *m_status, settings, secrets, session, services);
     m_settingsForm = std::make_unique<SettingsForm>(*m_ui, *this, session);
-    m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, session, services.database(), services.saver(),
-                                                  services.poll());
+    m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, *m_status, session, services.database(),
+                                                  services.saver(), services.poll());
     m_modeAndOutputs = std::make_unique<ModeAndOutputs>(*m_ui, *m_settingsTab, services.poll());
     connect(m_settingsTab.get(), &SettingsTab::userChoicePending, m_liveView.get(), &LiveView::holdUserChoice);
     connect(m_stylePicker.get(), &StylePicker::storeRequested, this, &MainWindow::storeUserSettings);
@@ -67,7 +69,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setStatus(const QString& text)
 {
-    m_ui->Info_Label->setText(text);
+    m_status->show(text);
 }
 
 void MainWindow::showFirmwareLabel()

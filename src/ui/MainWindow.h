@@ -13,6 +13,7 @@ class SessionServices;
 class Settings;
 class SettingsForm;
 class SettingsTab;
+class StatusLine;
 class StylePicker;
 class WifiSection;
 struct SessionState;
@@ -31,6 +32,7 @@ public:
     ~MainWindow() override;
 
     void setStatus(const QString& text); // Info_Label
+    StatusLine& statusLine() { return *m_status; }
     // The unit's firmware as the session knows it (the update window learns it from its cache).
     void showFirmwareLabel();
 
@@ -61,6 +63,7 @@ private:
     Settings& m_settings;
     SessionState& m_session;
     std::unique_ptr<Ui::MainWindow> m_ui;
+    std::unique_ptr<StatusLine> m_status;
     std::unique_ptr<StylePicker> m_stylePicker;
     std::unique_ptr<LiveView> m_liveView;
     std::unique_ptr<WifiSection> m_wifiSection;

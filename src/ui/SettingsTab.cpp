@@ -6,6 +6,7 @@
 #include "cloud/DatabaseLink.h"
 #include "ui/MessageBox.h"
 #include "ui/SettingsForm.h"
+#include "ui/StatusLine.h"
 #include "unit/Limits.h"
 #include "unit/ParamRecord.h"
 #include "unit/ParameterSaver.h"
@@ -25,9 +26,9 @@ const Bilingual failedText{QStringLiteral("Błąd podczas wysyłania."), QString
 
 } // namespace
 
-SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, const SessionState& session, DatabaseLink& db,
+SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& status, const SessionState& session, DatabaseLink& db,
                          ParameterSaver& saver, PollCycle& poll, QObject* parent)
-    : QObject(parent), m_ui(ui), m_form(form), m_session(session), m_db(db), m_saver(saver), m_poll(poll)
+    : QObject(parent), m_ui(ui), m_form(form), m_status(status), m_session(session), m_db(db), m_saver(saver), m_poll(poll)
 {
     connect(m_ui.Button3, &QPushButton::clicked, this, &SettingsTab::resetFilter);
     connect(m_ui.Button4, &QPushButton::clicked, this, &SettingsTab::saveSettings);
@@ -89,7 +90,7 @@ bool SettingsTab::sendSettings()
     // The build normalises some numbers; the edits show what was sent.
     m_form.loadSettingsTab(s);
     setSaveControlsEnabled(false);
-    m_ui.Info_Label->setText(savingText.in(m_session.language));
+    m_status.working(savingText.in(m_session.language));
     m_saver.save(m_session.login, record.record);
     emit userChoicePending(true);
     return true;
@@ -103,7 +104,7 @@ void SettingsTab::setSaveControlsEnabled(bool enabled)
 
 void SettingsTab::showSaveStarted()
 {
-    m_ui.Info_Label->setText(QStringLiteral("..."));
+    m_status.working(QStringLiteral("..."));
 }
 
 void SettingsTab::showSaveFinished(SaveOutcome outcome)
@@ -111,7 +112,7 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
     const Bilingual& text = outcome == SaveOutcome::Matched    ? storedText
                             : outcome == SaveOutcome::TimedOut ? timedOutText
                                                                : failedText;
-    m_ui.Info_Label->setText(text.in(m_session.language));
+    m_status.outcome(text.in(m_session.language));
     if (m_saver.savesInFlight() == 0) {
         setSaveControlsEnabled(true);
         if (outcome != SaveOutcome::Matched)
@@ -121,7 +122,7 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
 
 void SettingsTab::showUnitAnswer(bool took)
 {
-    m_ui.Info_Label->setText((took ? takenText : notTakenText).in(m_session.language));
+    m_status.outcome((took ? takenText : notTakenText).in(m_session.language));
     if (took && m_saver.savesInFlight() == 0)
         emit userChoicePending(false);
 }
@@ -143,7 +144,7 @@ void SettingsTab::resetFilter()
 {
     if (!requireLogin())
         return;
-    m_ui.Info_Label->setText(QStringLiteral("Resetowanie Filtrow ......."));
+    m_status.working(QStringLiteral("Resetowanie Filtrow ......."));
     m_ui.Button3->setEnabled(false);
     m_saver.resetFilter(m_session.login);
 }
@@ -151,5 +152,5 @@ void SettingsTab::resetFilter()
 void SettingsTab::showFilterResetFinished(bool stored)
 {
     m_ui.Button3->setEnabled(true);
-    m_ui.Info_Label->setText(stored ? QStringLiteral("Wykonano.") : failedText.in(m_session.language));
+    m_status.outcome(stored ? QStringLiteral("Wykonano.") : failedText.in(m_session.language));
 }

@@ -7,6 +7,7 @@ class DatabaseLink;
 class ParameterSaver;
 class PollCycle;
 class SettingsForm;
+class StatusLine;
 struct SessionState;
 enum class SaveOutcome;
 
@@ -17,7 +18,7 @@ class SettingsTab : public QObject
 {
     Q_OBJECT
 public:
-    SettingsTab(Ui::MainWindow& ui, SettingsForm& form, const SessionState& session, DatabaseLink& db,
+    SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& status, const SessionState& session, DatabaseLink& db,
                 ParameterSaver& saver, PollCycle& poll, QObject* parent = nullptr);
 
     // (Get_MYSQL_Parameters) Loads the parameter record the unit reported into the form.
@@ -48,6 +49,7 @@ private:
 
     Ui::MainWindow& m_ui;
     SettingsForm& m_form;
+    StatusLine& m_status;
     const SessionState& m_session;
     DatabaseLink& m_db;
     ParameterSaver& m_saver;

@@ -10,10 +10,11 @@
 #include "device/Provisioning.h"
 #include "device/WifiSsid.h"
 #include "ui/MessageBox.h"
+#include "ui/StatusLine.h"
 
-WifiSection::WifiSection(Ui::MainWindow& ui, Settings& settings, SecretStore& secrets, SessionState& session,
+WifiSection::WifiSection(Ui::MainWindow& ui, StatusLine& status, Settings& settings, SecretStore& secrets, SessionState& session,
                          SessionServices& services, QObject* parent)
-    : QObject(parent), m_ui(ui), m_settings(settings), m_secrets(secrets), m_session(session), m_services(services)
+    : QObject(parent), m_ui(ui), m_status(status), m_settings(settings), m_secrets(secrets), m_session(session), m_services(services)
 {
     connect(m_ui.Button13, &QPushButton::clicked, this, &WifiSection::toggleFieldVisibility);
     connect(m_ui.Button7, &QPushButton::clicked, this, &WifiSection::sendWifiConfiguration);
@@ -68,9 +69,9 @@ void WifiSection::sendWifiConfiguration()
         MessageBox::information(window, problem->in(lang));
         return;
     }
-    m_ui.Info_Label->setText(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),
-                                       QStringLiteral("Sending Configuration - Please Wait....")}
-                                 .in(lang));
+    m_status.working(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),
+                               QStringLiteral("Sending Configuration - Please Wait....")}
+                         .in(lang));
     emit storeRequested();
     m_ui.Button7->setEnabled(false);
     m_services.currentSsid(this, [this, window, in](const QString& ssid) {
@@ -81,8 +82,8 @@ void WifiSection::sendWifiConfiguration()
                                                       QStringLiteral("No connection to the device. Connect device in configuration "
                                                                      "mode, connect to the Vantorel_Config network.")}
                                                 .in(lang));
-            m_ui.Info_Label->setText(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")}
-                                         .in(lang));
+            m_status.outcome(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")}
+                                 .in(lang));
             m_ui.Button7->setEnabled(true);
             return;
         }
@@ -95,7 +96,7 @@ void WifiSection::sendWifiConfiguration()
         for (const auto& [parsed, field] : fields) {
             if (const Bilingual* error = std::get_if<Bilingual>(parsed)) {
                 const QString text = field.in(lang) + error->in(lang);
-                m_ui.Info_Label->setText(text); // the outcome replaces "Sending Configuration"
+                m_status.outcome(text); // the outcome replaces "Sending Configuration"
                 MessageBox::information(window, text);
                 m_ui.Button7->setEnabled(true);
                 return;
@@ -120,13 +121,13 @@ void WifiSection::showResult(const QString& ssid, bool accepted)
         const QString failed = Bilingual{QStringLiteral("Konfiguracja Wi-Fi Nieudana !!!!"),
                                          QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}
                                    .in(lang);
-        m_ui.Info_Label->setText(failed);
+        m_status.outcome(failed);
         MessageBox::information(window, failed);
         return;
     }
     emit storeRequested();
-    m_ui.Info_Label->setText(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  "), QStringLiteral("Configured OK to Wi-Fi Network  ")}.in(lang)
-                             + ssid);
+    m_status.outcome(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  "), QStringLiteral("Configured OK to Wi-Fi Network  ")}.in(lang)
+                     + ssid);
     MessageBox::information(window, Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid
                                                   + QStringLiteral("  Prosze uruchomic ponownie urzadzenie !!!"),
                                               QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid

@@ -6,6 +6,7 @@ namespace Ui { class MainWindow; }
 class SecretStore;
 class SessionServices;
 class Settings;
+class StatusLine;
 struct SessionState;
 
 // The Wi-Fi configuration section of the settings tab: the home network's name and password
@@ -15,7 +16,7 @@ class WifiSection : public QObject
 {
     Q_OBJECT
 public:
-    WifiSection(Ui::MainWindow& ui, Settings& settings, SecretStore& secrets, SessionState& session,
+    WifiSection(Ui::MainWindow& ui, StatusLine& status, Settings& settings, SecretStore& secrets, SessionState& session,
                 SessionServices& services, QObject* parent = nullptr);
 
     // Fills the fields from the settings and the keychain.
@@ -35,6 +36,7 @@ private:
     void showResult(const QString& ssid, bool accepted);
 
     Ui::MainWindow& m_ui;
+    StatusLine& m_status;
     Settings& m_settings;
     SecretStore& m_secrets;
     SessionState& m_session;
