@@ -37,7 +37,9 @@ start)
     done
     admin -e 'SELECT 1' >/dev/null || { echo "MariaDB did not start; see $run/mysqld.err" >&2; exit 1; }
   fi
-  pass=$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20)
+  # A server started again keeps its password, so a running program reconnects by itself.
+  pass=$(sed -n 's/^VANTOREL_DB_PASSWORD=//p' "$run/db.env" 2>/dev/null || true)
+  [ -n "$pass" ] || pass=$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20)
   admin <<SQL
 CREATE DATABASE IF NOT EXISTS vantorel_cloud CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
 CREATE USER IF NOT EXISTS 'vantorel'@'127.0.0.1';
