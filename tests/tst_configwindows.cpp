@@ -45,6 +45,17 @@ public:
     MemorySecretStore memory;
 };
 
+// The program started again after a style was saved.
+void restartWithSavedStyle(AppFixture& h, int index, const QString& name)
+{
+    h.settings.set(Settings::Key::EStyle, index);
+    h.settings.set(Settings::Key::EStyleName, name);
+    h.app.reset();
+    h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
+    h.app->setExitProcess([&h] { ++h.exits; });
+    h.app->start();
+}
+
 DeploymentConfig configFor(const UnitSimProcess& unit, const Network& net)
 {
     DeploymentConfig c = TestDb::config();
@@ -102,14 +113,8 @@ private slots:
     // The start-up change applies silently; the user's change is saved and ends the program.
     void styleChange()
     {
-        // A program started after "Light" was saved.
         AppFixture h;
-        h.settings.set(Settings::Key::EStyle, 2);
-        h.settings.set(Settings::Key::EStyleName, QStringLiteral("Light"));
-        h.app.reset();
-        h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
-        h.app->setExitProcess([&h] { ++h.exits; });
-        h.app->start();
+        restartWithSavedStyle(h, 2, QStringLiteral("Light"));
         QCOMPARE(h.app->windowStyle().name, QStringLiteral("Light"));
         QTRY_VERIFY(h.loginWindow()->styleSheet().contains(QLatin1String("Light")));
         QTest::mouseClick(h.login<QPushButton>("Button2"), Qt::LeftButton);
@@ -132,12 +137,7 @@ private slots:
     void savedFirstStyleIsApplied()
     {
         AppFixture h;
-        h.settings.set(Settings::Key::EStyle, 0);
-        h.settings.set(Settings::Key::EStyleName, QStringLiteral("Air"));
-        h.app.reset();
-        h.app = std::make_unique<VantorelApp>(TestDb::config(), h.settings, h.secrets, h.clock, QStringLiteral(VANTOREL_STYLES_DIR "/"));
-        h.app->setExitProcess([&h] { ++h.exits; });
-        h.app->start();
+        restartWithSavedStyle(h, 0, QStringLiteral("Air"));
         QTest::mouseClick(h.login<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(h.mainWindow()->styleSheet().contains(QLatin1String("Air")));
         QCOMPARE(h.exits, 0);

@@ -238,29 +238,29 @@ private slots:
         QVERIFY(!parseIdentity(bytes({0xC1, 0xB3, 0x00, 0x01, 0xE2, 0x40, 0x00})));
     }
 
-    void identityFromASilentUnit()
+    // No identity: a silent unit is waited for 2 s; a reply cut short is judged on what arrived,
+    // with no second wait for the rest.
+    void identityWithoutAnAnswer_data()
     {
-        UnitSimProcess unit({QStringLiteral("--device-fault"), QStringLiteral("silent")});
-        DeviceLink link(loopback(unit.devicePort()));
-        QElapsedTimer t;
-        t.start();
-        const Identity r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return queryIdentity(c, s); });
-        QVERIFY(r.connected);
-        QVERIFY(!r.eid);
-        QVERIFY2(t.elapsed() >= 1900 && t.elapsed() < 7000, qPrintable(QString::number(t.elapsed())));
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("belowMs");
+        QTest::newRow("silent") << QStringLiteral("silent") << 1900 << 7000;
+        QTest::newRow("short reply") << QStringLiteral("short") << 0 << 1500;
     }
-
-    // A reply cut short is judged on what arrived within the 2 s: no second wait for the rest.
-    void identityFromAShortReply()
+    void identityWithoutAnAnswer()
     {
-        UnitSimProcess unit({QStringLiteral("--device-fault"), QStringLiteral("short")});
+        QFETCH(QString, fault);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, belowMs);
+        UnitSimProcess unit({QStringLiteral("--device-fault"), fault});
         DeviceLink link(loopback(unit.devicePort()));
         QElapsedTimer t;
         t.start();
         const Identity r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return queryIdentity(c, s); });
         QVERIFY(r.connected);
         QVERIFY(!r.eid);
-        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() >= atLeastMs && t.elapsed() < belowMs, qPrintable(QString::number(t.elapsed())));
     }
 
     void provisioning_data()

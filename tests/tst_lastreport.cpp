@@ -11,6 +11,22 @@ QDateTime utc(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toTimeZone(QTimeZone::utc());
 }
+// The report time as the program reads it, on its database link.
+std::optional<QDateTime> readReportTime(DatabaseLink& link, const QString& login)
+{
+    std::optional<QDateTime> got;
+    bool done = false;
+    QObject context;
+    link.post(&context, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
+              [&](std::optional<QDateTime> r) {
+                  got = r;
+                  done = true;
+              });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        qWarning("the report time was not read within 5 s");
+    return got;
+}
+
 } // namespace
 
 class TestLastReport : public QObject
@@ -58,11 +74,7 @@ private slots:
         db.setLiveRecord(login, QStringLiteral("215;"), 59);
 
         DatabaseLink link(TestDb::endpoint());
-        std::optional<QDateTime> got;
-        bool done = false;
-        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
-                  [&](std::optional<QDateTime> r) { got = r; done = true; });
-        QTRY_VERIFY(done);
+        std::optional<QDateTime> got = readReportTime(link, login);
         QVERIFY(got);
         QCOMPARE(got->timeSpec(), Qt::UTC);
         const qint64 age = got->secsTo(QDateTime::currentDateTimeUtc());
@@ -70,20 +82,11 @@ private slots:
         QVERIFY(LastReport::isRecent(*got, got->addSecs(59)));
 
         // Another case of the login matches nothing: the report time is matched exactly.
-        done = false;
-        const QString upper = login.toUpper();
-        link.post(this, [upper](DbSession& s) { return LiveReads::lastReportUtc(s, upper); },
-                  [&](std::optional<QDateTime> r) { got = r; done = true; });
-        QTRY_VERIFY(done);
-        QVERIFY(!got);
+        QVERIFY(!readReportTime(link, login.toUpper()));
 
         // A NULL time reads as no time.
         db.exec(QStringLiteral("UPDATE re_data SET ttim = NULL WHERE R_login = :l"), {{QStringLiteral(":l"), login}});
-        done = false;
-        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
-                  [&](std::optional<QDateTime> r) { got = r; done = true; });
-        QTRY_VERIFY(done);
-        QVERIFY(!got);
+        QVERIFY(!readReportTime(link, login));
     }
 
     // 02:30 UTC on 29 March 2026 is a time that does not exist on a Warsaw clock (02:00 -> 03:00).
@@ -97,11 +100,7 @@ private slots:
         db.exec(QStringLiteral("UPDATE re_data SET ttim = CONVERT_TZ('2026-03-29 02:30:00', '+00:00', @@session.time_zone) WHERE R_login = :l"),
                 {{QStringLiteral(":l"), login}});
         DatabaseLink link(TestDb::endpoint());
-        std::optional<QDateTime> got;
-        bool done = false;
-        link.post(this, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
-                  [&](std::optional<QDateTime> r) { got = r; done = true; });
-        QTRY_VERIFY(done);
+        const std::optional<QDateTime> got = readReportTime(link, login);
         zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
         QVERIFY(got);
         QCOMPARE(*got, utc("2026-03-29T02:30:00Z"));

@@ -153,12 +153,14 @@ private slots:
         holder.exec(QStringLiteral("LOCK TABLES re_data WRITE"));
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelStale"), QStringLiteral("Brak połączenia z serwerem"), 3000);
         QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Nie Połaczono"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Brak połączenia z serwerem")); // not "connected" any more
         QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
         QVERIFY(f.text("LabelTime").startsWith(QLatin1String("Ostatnie Dane: "))); // the age of what is shown
         holder.exec(QStringLiteral("UNLOCK TABLES"));
         unit.command(QStringLiteral("resume"));
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelStale"), QString(), 12000);
         QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
     }
 
     void beforeAnyRecordNothingIsShownAsKnown()

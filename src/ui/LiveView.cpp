@@ -29,6 +29,8 @@ QString orNone(const std::optional<int>& v, const std::function<QString(int)>& t
     return v ? text(*v) : LiveView::none;
 }
 
+const Bilingual connectedText{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")};
+
 QString percent(int v)
 {
     return QString::number(v) + u'%';
@@ -73,7 +75,7 @@ void LiveView::showLiveRecord(const QString& record)
         showLiveData(decoded.data);
         if (m_decodeProblemShown) {
             m_decodeProblemShown = false;
-            m_ui.Info_Label->setText(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
+            m_ui.Info_Label->setText(connectedText.in(m_session.language));
         }
     } else if (decoded.status == LiveDecode::Status::Invalid) {
         m_ui.Info_Label->setText(QStringLiteral("Live data not shown: ") + decoded.error); // the screen keeps the last good state
@@ -100,6 +102,12 @@ void LiveView::markStale(const Bilingual& reason)
     m_stale = true;
     setConnected(false);
     m_ui.LabelStale->setText(reason.in(m_session.language));
+    // The status line said "connected"; it says why not, until the view is current again.
+    const QString status = m_ui.Info_Label->text();
+    if (status == connectedText.pl || status == connectedText.en || status == m_reasonOnStatus) {
+        m_reasonOnStatus = reason.in(m_session.language);
+        m_ui.Info_Label->setText(m_reasonOnStatus);
+    }
     for (QLabel* label : valueLabels()) {
         label->setStyleSheet(QStringLiteral("color: #8a8a8a;"));
         label->setProperty("stale", true);
@@ -113,6 +121,9 @@ void LiveView::markCurrent()
         return;
     m_stale = false;
     m_ui.LabelStale->clear();
+    if (!m_reasonOnStatus.isEmpty() && m_ui.Info_Label->text() == m_reasonOnStatus)
+        m_ui.Info_Label->setText(connectedText.in(m_session.language));
+    m_reasonOnStatus.clear();
     for (QLabel* label : valueLabels()) {
         label->setStyleSheet(QString());
         label->setProperty("stale", false);

@@ -49,4 +49,5 @@ private:
     bool m_stale = false;
     bool m_holdChoice = false;
     bool m_decodeProblemShown = false;
+    QString m_reasonOnStatus; // shown on the status line instead of the connected text
 };
