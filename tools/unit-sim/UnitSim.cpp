@@ -240,12 +240,9 @@ void UnitSim::report()
     ok = p.exec() && ok;
     if (!ok) {
         out() << "report failed: " << q.lastError().text() << ' ' << p.lastError().text() << Qt::endl;
-        // Like a unit, it connects again when the server is back: the next report tries a fresh connection.
-        if (q.lastError().type() == QSqlError::ConnectionError || p.lastError().type() == QSqlError::ConnectionError
-            || !q.lastError().nativeErrorCode().isEmpty()) {
-            m_db.close();
-            m_db.open();
-        }
+        // Like a unit, it connects again when the server is back: every failed report tries a fresh connection.
+        m_db.close();
+        m_db.open();
     } else {
         out() << "report " << m_model.reports << (rows == 0 ? " (no row for this login)" : "") << ' ' << record
               << Qt::endl;
