@@ -157,13 +157,16 @@ private slots:
         QTest::newRow("save on 01") << "01" << 1 << "11";
         QTest::newRow("save on nothing") << "" << 1 << "1000000000000000";
         QTest::newRow("save keeps a failed update answer") << "0000002000000000" << 1 << "1000002000000000";
+        QTest::newRow("position 0 is refused") << "0000000000000000" << 0 << "refused";
+        QTest::newRow("position 17 is refused") << "0000000000000000" << 17 << "refused";
+        QTest::newRow("position -3 is refused") << "" << -3 << "refused";
     }
     void commandWord()
     {
         QFETCH(QString, stored);
         QFETCH(int, position);
         QFETCH(QString, written);
-        QCOMPARE(CommandWord::withFlag(stored, position), written);
+        QCOMPARE(CommandWord::withFlag(stored, position).value_or(QStringLiteral("refused")), written);
     }
 };
 

@@ -114,39 +114,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), CommandWord::idle, 5000); // acknowledged
     }
 
-    void twoQuickSavesBothCompleteInOrder()
+    // Two saves close together (one user changing the mode twice, or two windows): the second never
+    // overwrites a record the unit may be reading, is never lost, and is what the unit ends with.
+    void secondSaveIsNeitherLostNorOverwriting_data()
     {
+        QTest::addColumn<int>("gapMs");
+        for (int gap : {0, 300, 900, 1500})
+            QTest::newRow(qPrintable(QStringLiteral("%1 ms apart").arg(gap))) << gap;
+    }
+    void secondSaveIsNeitherLostNorOverwriting()
+    {
+        QFETCH(int, gapMs);
         Fixture f;
-        UnitSimProcess unit(f.login, 1000, {QStringLiteral("--ack-delay"), QStringLiteral("3000")});
+        UnitSimProcess unit(f.login, 300, {QStringLiteral("--ack-delay"), QStringLiteral("1000")});
         QVERIFY(unit.waitForReports(1));
+        f.saver.setTiming({500, 20, 200, 30000, 60000, 200});
         QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
-        QString second = defaultRecord();
-        second[0] = u'3';
-        const int a = f.saver.save(f.login, defaultRecord());
-        const int b = f.saver.save(f.login, second);
-        QTRY_COMPARE(finished.count(), 2);
-        QCOMPARE(finished.at(0).at(0).toInt(), a);
-        QCOMPARE(finished.at(1).at(0).toInt(), b);
-        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
-        QCOMPARE(finished.at(1).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
-        QCOMPARE(f.db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
-                 second);
+        UnitSettings first, second;
+        first.modeIndex = 2;
+        second.modeIndex = 6;
+        Limits::applyOutputConflict(first);
+        Limits::applyOutputConflict(second);
+        QElapsedTimer clock;
+        clock.start();
+        f.saver.save(f.login, ParamRecord::encode(first).record);
+        QTest::qWait(gapMs);
+        const int last = f.saver.save(f.login, ParamRecord::encode(second).record);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 2, 15000);
+        for (const auto& call : finished) {
+            const auto outcome = call.at(1).value<SaveOutcome>();
+            QVERIFY2(outcome == SaveOutcome::Matched || outcome == SaveOutcome::Replaced, qPrintable(QString::number(int(outcome))));
+        }
+        QCOMPARE(finished.last().at(0).toInt(), last);
+        QCOMPARE(finished.last().at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        // The unit takes the newest: its live record reports the second mode, and the flag is clear.
+        QTRY_COMPARE_WITH_TIMEOUT(f.db.value(QStringLiteral("SELECT MID(R_data, 37, 1) FROM re_data WHERE R_login = :l"),
+                                             {{QStringLiteral(":l"), f.login}}).toString(),
+                                  QStringLiteral("7"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), CommandWord::idle, 5000);
+        qInfo("saves %d ms apart: the unit had the newest record %lld ms after the first save", gapMs, clock.elapsed());
     }
 
-    // The unit clears the flag before the first read-back: 20 reads 500 ms apart, then failure.
-    void readBackThatNeverMatches()
+    // The unit clears the flag before the first read-back: it has taken the record, at once.
+    void unitThatClearsTheFlagAtOnceHasTakenTheRecord()
     {
         Fixture f;
         UnitSimProcess unit(f.login, 1000, {QStringLiteral("--ack-instant")});
         QVERIFY(unit.waitForReports(1));
+        f.saver.setTiming({0, 20, 500, 30000, 60000, 200});
         QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        QSignalSpy answered(&f.saver, &ParameterSaver::unitAnswered);
         QElapsedTimer t;
         t.start();
         f.saver.save(f.login, defaultRecord());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::NotMatched);
-        QVERIFY2(t.elapsed() > 500 + 19 * 500 - 200, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(word(f.db, f.login), CommandWord::idle);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        QTRY_COMPARE(answered.count(), 1);
+        QVERIFY(answered.at(0).at(1).toBool());
     }
 
     void missingRow()
@@ -158,10 +183,11 @@ private slots:
         QSignalSpy filter(&f.saver, &ParameterSaver::filterResetFinished);
         f.saver.save(f.login, defaultRecord());
         f.saver.resetFilter(f.login);
+        // Nothing can be set on a row that does not exist: both say so.
         QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::NotMatched);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Failed);
         QTRY_COMPARE(filter.count(), 1);
-        QCOMPARE(filter.at(0).at(0).toBool(), true); // ends as done, as the unit's answer is not waited for
+        QCOMPARE(filter.at(0).at(0).toBool(), false);
     }
 
     void filterResetReachesTheUnit()
@@ -242,6 +268,43 @@ private slots:
         QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
         QCOMPARE(answered.at(0).at(0).toInt(), id);
         QCOMPARE(answered.at(0).at(1).toBool(), took);
+    }
+
+    // The simulated unit acknowledges only the record it applied: a newer one stored during its
+    // acknowledgement delay is taken, not cleared unread. A unit that never acknowledges keeps the
+    // filter request set as well.
+    void unitSimAcknowledgesWhatItTook()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 200, {QStringLiteral("--ack-delay"), QStringLiteral("1000")});
+        QVERIFY(unit.waitForReports(1));
+        UnitSettings first, second;
+        first.modeIndex = 1;
+        second.modeIndex = 5;
+        const QString a = ParamRecord::encode(first).record, b = ParamRecord::encode(second).record;
+        const TestDb::Binds binds{{QStringLiteral(":l"), f.login}};
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET Write_Param = :r, R_command = '1000000000000000' WHERE R_login = :l"),
+                  {{QStringLiteral(":r"), a}, {QStringLiteral(":l"), f.login}});
+        QVERIFY(unit.waitForOutput(QStringLiteral("took parameters ") + a));
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET Write_Param = :r WHERE R_login = :l"), {{QStringLiteral(":r"), b}, {QStringLiteral(":l"), f.login}});
+        QVERIFY(unit.waitForOutput(QStringLiteral("not acknowledged: a newer record is waiting")));
+        QVERIFY(unit.waitForOutput(QStringLiteral("took parameters ") + b));
+        QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), CommandWord::idle, 5000);
+        QCOMPARE(f.db.value(QStringLiteral("SELECT MID(R_data, 37, 1) FROM re_data WHERE R_login = :l"), binds).toString(), QStringLiteral("6"));
+    }
+
+    void unitThatNeverAcknowledgesKeepsTheFilterRequest()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 200, {QStringLiteral("--ack-never")});
+        QVERIFY(unit.waitForReports(1));
+        f.saver.setTiming({0, 20, 100, 30000, 60000, 200});
+        QSignalSpy filter(&f.saver, &ParameterSaver::filterResetFinished);
+        f.saver.resetFilter(f.login);
+        QTRY_COMPARE(filter.count(), 1);
+        QVERIFY(unit.waitForOutput(QStringLiteral("filter reset")));
+        QTest::qWait(600);
+        QCOMPARE(word(f.db, f.login).mid(2, 1), QStringLiteral("1"));
     }
 };
 

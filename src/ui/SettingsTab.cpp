@@ -22,6 +22,10 @@ const Bilingual notTakenText{QStringLiteral("Centrala jeszcze nie przyjęła ust
                              QStringLiteral("The unit has not taken the settings yet. They stay stored and will be taken when it reports.")};
 const Bilingual timedOutText{QStringLiteral("Baza danych nie odpowiedziała na czas: nie wiadomo, czy ustawienia zostały zapisane."),
                              QStringLiteral("The database did not answer in time: it is not known whether the settings were stored.")};
+const Bilingual queuedText{QStringLiteral("Czekam, aż centrala przyjmie poprzednie ustawienia…"),
+                           QStringLiteral("Waiting for the unit to take the previous settings…")};
+const Bilingual overUnansweredText{QStringLiteral("Centrala nie odpowiedziała przez 60 s: zapisano najnowsze ustawienia w miejsce poprzednich."),
+                                   QStringLiteral("The unit did not answer for 60 s: the newest settings were stored in place of the previous ones.")};
 const Bilingual failedText{QStringLiteral("Błąd podczas wysyłania."), QStringLiteral("Error during send.")};
 
 } // namespace
@@ -35,6 +39,9 @@ SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& sta
     connect(&m_saver, &ParameterSaver::storing, this, &SettingsTab::showSaveStarted);
     connect(&m_saver, &ParameterSaver::saveFinished, this, [this](int, SaveOutcome outcome) { showSaveFinished(outcome); });
     connect(&m_saver, &ParameterSaver::unitAnswered, this, [this](int, bool took) { showUnitAnswer(took); });
+    connect(&m_saver, &ParameterSaver::waitingForUnit, this, [this] { m_status.working(queuedText.in(m_session.language)); });
+    connect(&m_saver, &ParameterSaver::storedOverUnanswered, this,
+            [this] { m_status.outcome(overUnansweredText.in(m_session.language)); });
     connect(&m_saver, &ParameterSaver::filterResetFinished, this, &SettingsTab::showFilterResetFinished);
 }
 
@@ -109,6 +116,11 @@ void SettingsTab::showSaveStarted()
 
 void SettingsTab::showSaveFinished(SaveOutcome outcome)
 {
+    if (outcome == SaveOutcome::Replaced) { // a newer save carries the user's choice
+        if (m_saver.savesInFlight() == 0)
+            setSaveControlsEnabled(true);
+        return;
+    }
     const Bilingual& text = outcome == SaveOutcome::Matched    ? storedText
                             : outcome == SaveOutcome::TimedOut ? timedOutText
                                                                : failedText;

@@ -4,26 +4,29 @@
 
 namespace CommandWord {
 
-QString withFlag(const QString& stored, int position)
+std::optional<QString> withFlag(const QString& stored, int position)
 {
-    QString word = stored;
-    if (word.isEmpty() || word.startsWith(QLatin1String("____")) || word.size() < position)
-        word = idle;
-    word[position - 1] = u'1';
-    return word;
+    return withPosition(stored, position, u'1');
 }
 
-Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam)
+Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam, bool unlessSet)
 {
     Written out;
     out.ok = db.transaction([&] {
         auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :login FOR UPDATE"),
                          {{QStringLiteral(":login"), login}});
-        if (!q)
-            return false;
-        const QString stored = q->next() ? q->value(0).toString() : QString();
+        if (!q || !q->next())
+            return false; // no row: an UPDATE would touch nothing
+        const QString stored = q->value(0).toString();
         q->finish();
-        out.word = withFlag(stored, position);
+        if (unlessSet && stored.size() >= position && position >= 1 && stored.at(position - 1) == u'1') {
+            out.busy = true;
+            return false; // nothing written; the lock is released
+        }
+        const std::optional<QString> word = withFlag(stored, position);
+        if (!word)
+            return false;
+        out.word = *word;
         if (writeParam
             && !db.exec(QStringLiteral("UPDATE re_parameters SET Write_Param = :param WHERE R_login = :login"),
                         {{QStringLiteral(":param"), *writeParam}, {QStringLiteral(":login"), login}}))

@@ -19,7 +19,8 @@ inline const QString idle = QStringLiteral("0000000000000000");
 
 // The stored word with "1" at `position` (1-based). An empty word or one starting with "____"
 // counts as no word and starts from all zeros; so does a word too short to hold the position.
-QString withFlag(const QString& stored, int position);
+// A position outside 1..16 is refused: nullopt, nothing is written.
+std::optional<QString> withFlag(const QString& stored, int position);
 
 // The stored word with `value` at `position`, by the same rule as withFlag; nullopt for a
 // position outside 1..16.
@@ -27,14 +28,17 @@ std::optional<QString> withPosition(const QString& stored, int position, QChar v
 
 struct Written
 {
-    bool ok = false;  // false: the database failed, or the account has no row; nothing was stored
-    QString word;     // the word written
+    bool ok = false;   // false: the database failed, or the account has no row; nothing was stored
+    bool busy = false; // not written: the flag was still set (the unit may be reading the previous record)
+    QString word;      // the word written
 };
 
 // Sets the flag in one transaction that locks the row while it reads, so a change the unit makes
 // meanwhile is never overwritten. With `writeParam`, stores the written parameter record in the
-// same transaction, before the word.
-Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam = {});
+// same transaction, before the word. With `unlessSet`, writes nothing while the flag is still set
+// (busy). An account without a row is a failure: there is nothing to set.
+Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam = {},
+                bool unlessSet = false);
 
 struct Read
 {

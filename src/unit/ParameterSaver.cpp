@@ -11,26 +11,102 @@ int ParameterSaver::save(const QString& login, const QString& record)
 {
     const int id = m_nextId++;
     ++m_inFlight;
-    // However slow the link, the window hears about this save by its deadline.
-    QTimer::singleShot(m_timing.deadlineMs, this, [this, id, login] { finish(id, SaveOutcome::TimedOut, login); });
-    QTimer::singleShot(m_timing.startDelayMs, this, [this, id, login, record] {
-        emit storing(id, record);
-        m_db.post(
-            this,
-            [login, record](DbSession& db) {
-                return CommandWord::setFlag(db, login, CommandWord::parametersWritten, record);
-            },
-            [this, id, login](CommandWord::Written written) {
-                if (!written.ok) {
-                    finish(id, SaveOutcome::Failed, login);
-                    return;
-                }
-                readBack(login, written.word, Variant::Save, 1, [this, id, login](bool matched, bool failed) {
-                    finish(id, failed ? SaveOutcome::Failed : matched ? SaveOutcome::Matched : SaveOutcome::NotMatched, login);
-                });
-            });
-    });
+    Pending save{id, login, record, false, {}};
+    save.since.start();
+    if (m_pending && m_attempting) {
+        // The store under way may land: this one follows it. Of several, the newest is kept.
+        if (m_next)
+            finish(m_next->id, SaveOutcome::Replaced, m_next->login);
+        m_next = save;
+        emit waitingForUnit(id);
+        return id;
+    }
+    if (m_pending) {
+        // The pending save has not been stored (it waits for the unit): the newest takes its place.
+        save.since = m_pending->since;
+        finish(m_pending->id, SaveOutcome::Replaced, m_pending->login);
+        save.announcedWaiting = true;
+        m_pending = save;
+        emit waitingForUnit(id);
+        return id;
+    }
+    m_pending = save;
+    QTimer::singleShot(m_timing.startDelayMs, this, &ParameterSaver::tryToStore);
     return id;
+}
+
+void ParameterSaver::tryToStore()
+{
+    if (!m_pending || m_attempting)
+        return;
+    Pending save = *m_pending;
+    // After the watch, the unit is not reading: the newest record replaces the one it never took.
+    const bool overUnanswered = save.since.elapsed() >= m_timing.takeWatchMs;
+    m_attempting = true;
+    if (!save.announcedWaiting)
+        emit storing(save.id, save.record);
+    // However slow the link, the window hears about this save by its deadline.
+    QTimer::singleShot(m_timing.deadlineMs, this, [this, id = save.id, login = save.login] {
+        if (m_attempting && m_pending && m_pending->id == id)
+            finish(id, SaveOutcome::TimedOut, login);
+    });
+    m_db.post(
+        this,
+        [save, overUnanswered](DbSession& db) {
+            return CommandWord::setFlag(db, save.login, CommandWord::parametersWritten, save.record, !overUnanswered);
+        },
+        [this, save, overUnanswered](CommandWord::Written written) {
+            m_attempting = false;
+            if (m_finished.contains(save.id)) { // timed out meanwhile: its outcome was said
+                m_pending.reset();
+                startNext();
+                return;
+            }
+            if (written.busy) {
+                if (!m_pending->announcedWaiting) {
+                    m_pending->announcedWaiting = true;
+                    emit waitingForUnit(save.id);
+                }
+                if (m_next) { // a newer save came while this attempt ran: it takes the place
+                    const Pending older = *m_pending;
+                    m_pending = *m_next;
+                    m_pending->since = older.since;
+                    m_pending->announcedWaiting = true;
+                    m_next.reset();
+                    finish(older.id, SaveOutcome::Replaced, older.login);
+                }
+                QTimer::singleShot(m_timing.takeReadIntervalMs, this, &ParameterSaver::tryToStore);
+                return;
+            }
+            stored(save, written, overUnanswered);
+        });
+}
+
+void ParameterSaver::stored(const Pending& save, const CommandWord::Written& written, bool overUnanswered)
+{
+    if (!written.ok) {
+        finish(save.id, SaveOutcome::Failed, save.login);
+        m_pending.reset();
+        startNext();
+        return;
+    }
+    if (overUnanswered)
+        emit storedOverUnanswered(save.id);
+    m_pending.reset();
+    readBack(save.login, written.word, Variant::Save, 1, [this, save](bool matched, bool failed) {
+        finish(save.id, failed ? SaveOutcome::Failed : matched ? SaveOutcome::Matched : SaveOutcome::NotMatched, save.login);
+    });
+    startNext();
+}
+
+void ParameterSaver::startNext()
+{
+    if (!m_next || m_pending)
+        return;
+    m_pending = m_next;
+    m_next.reset();
+    m_pending->since.start();
+    QTimer::singleShot(m_timing.startDelayMs, this, &ParameterSaver::tryToStore);
 }
 
 void ParameterSaver::finish(int id, SaveOutcome outcome, const QString& login)
@@ -102,6 +178,11 @@ void ParameterSaver::readBack(const QString& login, const QString& expected, Var
                 return;
             }
             if (word == expected) {
+                done(true, false);
+                return;
+            }
+            // The unit cleared the flag before this read: it has taken the record.
+            if (variant == Variant::Save && r.row && !word.isEmpty() && word.at(0) == u'0') {
                 done(true, false);
                 return;
             }

@@ -100,6 +100,16 @@ bool UnitSim::clearPosition(int position)
     return q.exec();
 }
 
+bool UnitSim::acknowledge(const QString& record)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, 1, 1, '0') "
+                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, 1, 1) = '1' AND Write_Param = :record"));
+    q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":record"), record);
+    return q.exec() && q.numRowsAffected() > 0;
+}
+
 bool UnitSim::answerPosition(int position, QChar answer)
 {
     QSqlQuery q(m_db);
@@ -159,9 +169,12 @@ void UnitSim::watchCommandWord()
     const QString record = q.value(1).toString();
     watchRemoteRequests(word);
 
-    if (word.size() >= 3 && word.at(2) == u'1') {
+    // A unit that never acknowledges leaves every flag set, the filter request too.
+    if (word.size() >= 3 && word.at(2) == u'1' && !(m_ack == Ack::Never && m_filterResetDone)) {
         m_model.resetFilter();
-        clearPosition(3);
+        m_filterResetDone = true;
+        if (m_ack != Ack::Never)
+            clearPosition(3);
         out() << "filter reset" << Qt::endl;
     }
     // A unit that never acknowledges still takes each new record once.
@@ -174,10 +187,14 @@ void UnitSim::watchCommandWord()
         if (m_ack == Ack::Never)
             return;
         m_ackPending = true;
-        QTimer::singleShot(m_ackDelayMs, this, [this] {
-            clearPosition(1);
+        QTimer::singleShot(m_ackDelayMs, this, [this, record] {
             m_ackPending = false;
-            out() << "acknowledged" << Qt::endl;
+            // Only the record that was applied is acknowledged: if a newer one was stored meanwhile,
+            // the flag stays set and the next look takes it.
+            if (acknowledge(record))
+                out() << "acknowledged" << Qt::endl;
+            else
+                out() << "not acknowledged: a newer record is waiting" << Qt::endl;
         });
     }
 }

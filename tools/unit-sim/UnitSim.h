@@ -61,6 +61,8 @@ private:
     void removeInstantAck();
     bool clearPosition(int position);
     bool answerPosition(int position, QChar answer);
+    // Clears the parameters-written flag only while Write_Param is still `record`.
+    bool acknowledge(const QString& record);
     void watchRemoteRequests(const QString& word);
 
     DatabaseEndpoint m_endpoint;
@@ -81,4 +83,5 @@ private:
     int m_wifiUpdateDelayMs = 2000;
     bool m_wifiUpdatePending = false;
     bool m_configMode = false;
+    bool m_filterResetDone = false; // with Ack::Never: the request stays, the reset happens once
 };
