@@ -214,6 +214,22 @@ private slots:
         QCOMPARE(secrets.memory.values().value(QStringLiteral("ROUTER_PASSWORD")), QStringLiteral("real one"));
     }
 
+    // The password field's placeholder is never sent as the password.
+    void placeholderPasswordIsRefused()
+    {
+        Network net;
+        net.set(QStringLiteral("Vantorel_Config"));
+        UnitSimProcess unit(QStringList{});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QTRY_COMPARE(f.main<QLineEdit>("EditPassword")->text(), QStringLiteral("********"));
+        f.main<QLineEdit>("EditSSID")->setText(QStringLiteral("HomeNet"));
+        QTest::mouseClick(f.main<QPushButton>("Button7"), Qt::LeftButton);
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{QStringLiteral("Wpisz hasło sieci Wi-Fi: pole zawiera tylko znaki zastępcze.")});
+        QTest::qWait(300);
+        QVERIFY(!unit.output().contains(QLatin1String("provisioning frame")));
+    }
+
     void tooLongPasswordIsRefusedBeforeAnythingHappens()
     {
         AppFixture f;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -132,13 +133,13 @@ private slots:
                      QStringList{QStringLiteral("Poniedziałek: zdezaktywowałem harmonogram, bo OFF musi być większe od ON. "
                                                 "Blok nie może przechodzić przez 00:00.")});
             QVERIFY(!f.main<QCheckBox>("CheckBoxPon")->isChecked());
-            QCOMPARE(f.text("Info_Label"), QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."));
+            QVERIFY(f.text("Info_Label").startsWith(QStringLiteral("Prosze Czekac. Zapisywanie Parametrow....")));
             QVERIFY(!f.main<QWidget>("GroupBox1")->isEnabled());
             QVERIFY(f.services().poll().isEnabled());
             // The language switched during the save: the result shows in the new one.
             f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
             // Stored first, then taken by the unit: each said when it is true.
-            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Done. Waiting for the unit…"), 12000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label").startsWith(QStringLiteral("Done. Waiting for the unit…")), 12000);
             QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
             QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
             QVERIFY(f.main<QWidget>("ComboRekuMode")->property("pending").toBool());
@@ -274,6 +275,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 12000);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelFilters"), QStringLiteral("100 %"), 8000);
         QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000")); // the other answer is kept
+    }
+
+    // The output-conflict rule switching the secondary heater off is said, not silent.
+    void anOutputSwitchedOffByTheRuleIsSaid()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        f.main<QCheckBox>("CheckBoxGdyTrybON")->setChecked(true);
+        f.main<QComboBox>("ComboBoxGdyTrybON")->setCurrentIndex(0);
+        f.main<QCheckBox>("CheckBoxNagrzewnicaW")->setChecked(true);
+        QStringList seen; // every text the status line shows
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (seen.isEmpty() || seen.last() != f.text("Info_Label"))
+                seen << f.text("Info_Label");
+        });
+        watch.start(10);
+        QTest::mouseClick(f.main<QPushButton>("Button4"), Qt::LeftButton);
+        QVERIFY(!f.main<QCheckBox>("CheckBoxNagrzewnicaW")->isChecked());
+        QTRY_VERIFY2_WITH_TIMEOUT(!seen.isEmpty() && seen.last() == QStringLiteral("Centrala przyjęła ustawienia."), qPrintable(seen.join(u'|')), 15000);
+        const QStringList stored = seen.filter(QStringLiteral("Wykonano. Czekam na centralę…"));
+        QVERIFY2(!stored.isEmpty() && stored.first().contains(QStringLiteral("Nagrzewnica wtórna wyłączona")), qPrintable(seen.join(u'|')));
     }
 
     void offlineSaveAsksForALogin()

@@ -12,6 +12,8 @@
 #include "unit/ParameterSaver.h"
 #include "unit/Schedule.h"
 
+#include <optional>
+
 namespace {
 
 const Bilingual savingText{QStringLiteral("Prosze Czekac. Zapisywanie Parametrow...."),
@@ -77,9 +79,17 @@ bool SettingsTab::sendSettings()
     if (!requireLogin())
         return false;
     UnitSettings s = m_form.readSettingsTab();
+    const bool heaterWasOn = s.nagrzewnicaW;
+    std::optional<Bilingual> switchedOff;
     if (Limits::applyOutputConflict(s)) {
         m_ui.CheckBoxNagrzewnicaW->setChecked(s.nagrzewnicaW);
         m_ui.CheckboxGWC->setChecked(s.gwc);
+        // Said, not silent: the user did not switch it off.
+        switchedOff = heaterWasOn && !s.nagrzewnicaW
+                          ? Bilingual{QStringLiteral("Nagrzewnica wtórna wyłączona: jej wyjście jest przypisane do trybu."),
+                                      QStringLiteral("Secondary heater switched off: its output is assigned to the mode.")}
+                          : Bilingual{QStringLiteral("GWC wyłączony: jego wyjście jest przypisane do trybu."),
+                                      QStringLiteral("Ground heat exchanger switched off: its output is assigned to the mode.")};
     }
     const ParamRecord::Encoded record = ParamRecord::encode(s);
     if (!record.ok()) {
@@ -97,7 +107,8 @@ bool SettingsTab::sendSettings()
     // The build normalises some numbers; the edits show what was sent.
     m_form.loadSettingsTab(s);
     setSaveControlsEnabled(false);
-    m_status.working(savingText.in(m_session.language));
+    m_conflictNote = switchedOff ? QStringLiteral(" ") + switchedOff->in(m_session.language) : QString();
+    m_status.working(savingText.in(m_session.language) + m_conflictNote);
     m_saver.save(m_session.login, record.record);
     emit userChoicePending(true);
     return true;
@@ -124,7 +135,8 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
     const Bilingual& text = outcome == SaveOutcome::Matched    ? storedText
                             : outcome == SaveOutcome::TimedOut ? timedOutText
                                                                : failedText;
-    m_status.outcome(text.in(m_session.language));
+    m_status.outcome(text.in(m_session.language) + (outcome == SaveOutcome::Matched ? m_conflictNote : QString()));
+    m_conflictNote.clear();
     if (m_saver.savesInFlight() == 0) {
         setSaveControlsEnabled(true);
         if (outcome != SaveOutcome::Matched)

@@ -55,4 +55,5 @@ private:
     ParameterSaver& m_saver;
     PollCycle& m_poll;
     bool m_userChange = false;
+    QString m_conflictNote; // an output the last save had to switch off, said with its outcome
 };

@@ -26,9 +26,11 @@ void WifiSection::loadStored()
     m_ui.EditPassword->setText(Settings::defaultValue(Settings::Secret::RouterPassword));
     m_ui.EditRouterIP->setText(m_settings.text(Settings::Key::RouterIp));
     m_passwordLoaded = false;
+    m_storedPassword = false;
     m_secrets.read(Settings::name(Settings::Secret::RouterPassword), this, [this](std::optional<QString> pw) {
         if (pw)
             m_ui.EditPassword->setText(*pw);
+        m_storedPassword = pw.has_value();
         m_passwordLoaded = true;
     });
 }
@@ -67,6 +69,14 @@ void WifiSection::sendWifiConfiguration()
                                  m_ui.EditGateway->text(), m_ui.RadioDynamicIP->isChecked()};
     if (const auto problem = Provisioning::checkFields(in)) {
         MessageBox::information(window, problem->in(lang));
+        return;
+    }
+    // The field still holds the placeholder it starts with, and no password was ever stored:
+    // eight asterisks are not the user's password.
+    if (in.password == Settings::defaultValue(Settings::Secret::RouterPassword) && !m_storedPassword) {
+        MessageBox::information(window, Bilingual{QStringLiteral("Wpisz hasło sieci Wi-Fi: pole zawiera tylko znaki zastępcze."),
+                                                  QStringLiteral("Enter the Wi-Fi password: the field holds only the placeholder.")}
+                                            .in(lang));
         return;
     }
     m_status.working(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),

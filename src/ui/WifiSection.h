@@ -42,4 +42,5 @@ private:
     SessionState& m_session;
     SessionServices& m_services;
     bool m_passwordLoaded = false;
+    bool m_storedPassword = false; // the keychain holds a Wi-Fi password
 };
