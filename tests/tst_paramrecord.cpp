@@ -246,6 +246,38 @@ private slots:
         ParamRecord::loadSchedule(block, back);
         QVERIFY(back == rows);
     }
+
+    // A list with no item, or a number no item has, never becomes a two-character token that
+    // shifts every later field: the build stops and names the list.
+    void listItemOutsideItsRangeStopsTheBuild_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("value");
+        QTest::newRow("no mode") << QStringLiteral("ComboRekuMode") << -1;
+        QTest::newRow("screen saver 12") << QStringLiteral("ComboBoxScreenSaver") << 12;
+        QTest::newRow("language -1") << QStringLiteral("ComboBoxLanguage") << -1;
+        QTest::newRow("output 10") << QStringLiteral("ComboBoxGdyTrybON") << 10;
+    }
+    void listItemOutsideItsRangeStopsTheBuild()
+    {
+        QFETCH(QString, object);
+        QFETCH(int, value);
+        UnitSettings s;
+        if (object == QLatin1String("ComboRekuMode"))
+            s.modeIndex = value;
+        else if (object == QLatin1String("ComboBoxScreenSaver"))
+            s.screenSaver = value;
+        else if (object == QLatin1String("ComboBoxLanguage"))
+            s.language = value;
+        else
+            s.gdyTrybOnOutput = value;
+        const ParamRecord::Encoded e = ParamRecord::encode(s);
+        QVERIFY(!e.ok());
+        QVERIFY(e.badIsIndex);
+        QCOMPARE(e.badField, object);
+        // The mode travels as its number (index + 1).
+        QCOMPARE(e.badText, QString::number(object == QLatin1String("ComboRekuMode") ? value + 1 : value));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestParamRecord)

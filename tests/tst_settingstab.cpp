@@ -300,6 +300,23 @@ private slots:
         QVERIFY2(!stored.isEmpty() && stored.first().contains(QStringLiteral("Nagrzewnica wtórna wyłączona")), qPrintable(seen.join(u'|')));
     }
 
+    // A reported list number outside its list selects the nearest item, marked; what is then sent
+    // is a record of valid items.
+    void reportedListNumberOutsideItsListIsClamped()
+    {
+        AppFixture f;
+        UnitSettings s = f.mainWindow()->settingsForm().readSettingsTab();
+        s.screenSaver = 7;
+        s.schedule[0].mode = -1;
+        f.mainWindow()->settingsForm().loadSettingsTab(s);
+        auto* saver = f.main<QComboBox>("ComboBoxScreenSaver");
+        QCOMPARE(saver->currentIndex(), saver->count() - 1);
+        QVERIFY(saver->property("clamped").toBool());
+        QCOMPARE(f.main<QComboBox>("ComboBoxH1Mode")->currentIndex(), 0);
+        UnitSettings read = f.mainWindow()->settingsForm().readSettingsTab();
+        QVERIFY(ParamRecord::encode(read).ok());
+    }
+
     void offlineSaveAsksForALogin()
     {
         AppFixture f;

@@ -28,6 +28,21 @@ T* SettingsForm::control(const QString& name) const
     return w;
 }
 
+void SettingsForm::selectClamped(QComboBox* list, int index)
+{
+    // A reported number outside the list selects its nearest item, marked: a list with no item
+    // selected would be sent as "-1".
+    const int chosen = qBound(0, index, list->count() - 1);
+    const bool clamped = chosen != index;
+    list->setCurrentIndex(chosen);
+    list->setProperty("clamped", clamped);
+    list->setToolTip(clamped ? Bilingual{QStringLiteral("Centrala zgłosiła wartość spoza listy (%1); pokazano najbliższą.").arg(index),
+                                         QStringLiteral("The unit reported a value outside the list (%1); the nearest is shown.").arg(index)}
+                                   .in(m_session.language)
+                             : QString());
+    list->setStyleSheet(clamped ? QStringLiteral("color: #e0a030;") : QString());
+}
+
 QString SettingsForm::caption(const QString& objectName)
 {
     for (const Text& t : texts())
@@ -58,14 +73,14 @@ void SettingsForm::loadSettingsTab(const UnitSettings& s)
     if (!s.radioServer1)
         m_ui.RadioServer2->setChecked(true);
     for (const Index& i : settingsIndexes())
-        control<QComboBox>(i.object)->setCurrentIndex(s.*i.member);
+        selectClamped(control<QComboBox>(i.object), s.*i.member);
     for (int r = 0; r < 8; ++r) {
         const ScheduleRow& row = s.schedule[static_cast<size_t>(r)];
         control<QCheckBox>(scheduleCheckBox(r))->setChecked(row.active);
-        control<QComboBox>(scheduleCombo(r, "ON"))->setCurrentIndex(row.onHour);
-        control<QComboBox>(scheduleCombo(r, "OFF"))->setCurrentIndex(row.offHour);
-        control<QComboBox>(scheduleCombo(r, "MODE"))->setCurrentIndex(row.mode);
-        control<QComboBox>(scheduleCombo(r, "REL"))->setCurrentIndex(row.output);
+        selectClamped(control<QComboBox>(scheduleCombo(r, "ON")), row.onHour);
+        selectClamped(control<QComboBox>(scheduleCombo(r, "OFF")), row.offHour);
+        selectClamped(control<QComboBox>(scheduleCombo(r, "MODE")), row.mode);
+        selectClamped(control<QComboBox>(scheduleCombo(r, "REL")), row.output);
     }
     m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(s.summerTemp, m_session.language == Language::English));
     updateDependents();

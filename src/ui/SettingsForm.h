@@ -5,6 +5,7 @@
 #include <QObject>
 
 namespace Ui { class MainWindow; }
+class QComboBox;
 class QWidget;
 struct SessionState;
 
@@ -27,6 +28,7 @@ public:
 
 private:
     void updateDependents();
+    void selectClamped(QComboBox* list, int index);
     template <typename T>
     T* control(const QString& name) const;
     template <typename T>

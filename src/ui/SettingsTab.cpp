@@ -95,13 +95,14 @@ bool SettingsTab::sendSettings()
     if (!record.ok()) {
         // Nothing is stored and the window stays as it was, usable.
         const QString caption = SettingsForm::caption(record.badField);
-        MessageBox::information(
-            m_ui.TabItem2->window(),
-            Bilingual{QStringLiteral("Nie zapisano: pole \"%1\" (%2) musi zawierać liczbę całkowitą, a zawiera \"%3\".")
-                          .arg(caption, record.badField, record.badText),
-                      QStringLiteral("Not saved: the field \"%1\" (%2) must hold a whole number, but holds \"%3\".")
-                          .arg(caption, record.badField, record.badText)}
-                .in(m_session.language));
+        const Bilingual message = record.badIsIndex
+            ? Bilingual{QStringLiteral("Nie zapisano: lista \"%1\" nie ma wybranej pozycji ze swojego zakresu (%2).").arg(caption, record.badText),
+                        QStringLiteral("Not saved: the list \"%1\" has no item of its own selected (%2).").arg(caption, record.badText)}
+            : Bilingual{QStringLiteral("Nie zapisano: pole \"%1\" (%2) musi zawierać liczbę całkowitą, a zawiera \"%3\".")
+                            .arg(caption, record.badField, record.badText),
+                        QStringLiteral("Not saved: the field \"%1\" (%2) must hold a whole number, but holds \"%3\".")
+                            .arg(caption, record.badField, record.badText)};
+        MessageBox::information(m_ui.TabItem2->window(), message.in(m_session.language));
         return false;
     }
     // The build normalises some numbers; the edits show what was sent.

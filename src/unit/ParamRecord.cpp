@@ -73,6 +73,16 @@ public:
             m_s.*member = QString::number(v);
         add(pad3(QString::number(v)) + u'_');
     }
+    // A list's item number as its one digit; a number outside lo..hi (no item, or none the list
+    // has) stops the build instead of shifting every later field.
+    void index(int v, const char* object, int lo = 0, int hi = 9)
+    {
+        if (v < lo || v > hi) {
+            fail(object, QString::number(v));
+            m_out.badIsIndex = true;
+        }
+        add(QString::number(qBound(lo, v, hi)));
+    }
     void add(const QString& token) { m_out.record += token; }
     ParamRecord::Encoded finish()
     {
@@ -128,7 +138,8 @@ Encoded encode(UnitSettings& s)
 {
     using S = UnitSettings;
     Builder b(s);
-    b.add(QString::number(s.modeIndex + 1) + u'_');
+    b.index(s.modeIndex + 1, "ComboRekuMode", 1, 9);
+    b.add(QStringLiteral("_"));
     b.add(flag(s.bypass));
     b.add(flag(s.autoBypass));
     b.add(flag(s.autoHeater == 0));
@@ -140,9 +151,11 @@ Encoded encode(UnitSettings& s)
     b.add(flag(s.ssr2));
     b.add(s.summerTemp + u'_');
     b.add(pad3(s.backlight.left(3)) + u'_');
-    b.add(QString::number(s.screenSaver) + u'_');
+    b.index(s.screenSaver, "ComboBoxScreenSaver");
+    b.add(QStringLiteral("_"));
     b.add(QStringLiteral("0_"));
-    b.add(QString::number(s.summerMode) + u'G');
+    b.index(s.summerMode, "ComboBoxSummerMode");
+    b.add(QStringLiteral("G"));
     {
         // Only the first two characters count: "-12" is sent as 01.
         const QString head = s.heaterTemp.left(2);
@@ -151,7 +164,8 @@ Encoded encode(UnitSettings& s)
             b.fail("EditGrzalkaTemp", s.heaterTemp);
         b.add(digits(std::abs(v.value_or(0)), 2) + u'_');
     }
-    b.add(QString::number(s.language) + QStringLiteral("_KK"));
+    b.index(s.language, "ComboBoxLanguage");
+    b.add(QStringLiteral("_KK"));
     for (int k = 0; k < 16; ++k) {
         const auto i = static_cast<size_t>(k / 2);
         b.add(pad3(k % 2 == 0 ? s.fanSupply[i] : s.fanExtract[i]) + (k == 15 ? QStringLiteral("_PR") : QStringLiteral("_")));
@@ -168,7 +182,8 @@ Encoded encode(UnitSettings& s)
     twoDigits(&S::tempNawiewMax, "EditTempNawiewMax");
     b.add(flag(s.nagrzewnicaW));
     twoDigits(&S::tempNagrzewW, "EditTempNagrzewW");
-    b.add(QString::number(s.trybRegulacjiNawiewu) + u'_');
+    b.index(s.trybRegulacjiNawiewu, "ComboBoxTrybRegulacjiNawiewu");
+    b.add(QStringLiteral("_"));
     b.add(flag(s.kominek));
     {
         int v = b.number(&S::kominekProc, "EditKominek");
@@ -177,7 +192,8 @@ Encoded encode(UnitSettings& s)
         b.add(digits(v, 3) + u'_');
     }
     b.normalised3(&S::tempRozmrazania, "EditTempRozmrazania");
-    b.add(QString::number(s.trybRozmrazania) + u'_');
+    b.index(s.trybRozmrazania, "ComboBoxTrybRozmrazania");
+    b.add(QStringLiteral("_"));
     b.add(flag(s.tempMinPrzedRekuOn));
     {
         const int v = b.number(&S::tempMinPrzedReku, "EditTempMinPrzedReku");
@@ -213,7 +229,8 @@ Encoded encode(UnitSettings& s)
     b.add(flag(s.lazienka));
     b.normalised3(&S::lazienkaProc, "EditLazienkaProc");
     b.add(flag(s.gdyTrybOn));
-    b.add(QString::number(s.gdyTrybOnOutput) + QStringLiteral("_HR"));
+    b.index(s.gdyTrybOnOutput, "ComboBoxGdyTrybON");
+    b.add(QStringLiteral("_HR"));
     b.add(encodeSchedule(s.schedule));
     return b.finish();
 }

@@ -13,6 +13,7 @@ struct Encoded
     QString record;      // empty when a field stopped the build
     QString badField;    // object name of the edit that is not a number
     QString badText;
+    bool badIsIndex = false; // the field is a list whose item is outside it
     bool ok() const { return badField.isEmpty(); }
 };
 
