@@ -103,6 +103,31 @@ private slots:
         }
     }
 
+    // Values are the text written in the file: no list, escape or comment handling inside them.
+    void configValuesAreReadAsWritten()
+    {
+        const QString path = writeFile(QStringLiteral("raw.ini"),
+                                       QByteArray("; the servers\n[database]\nhost=127.0.0.1\nname=db\nuser=u\n"
+                                                  "password=a,b;c\\n\"d\" \n[ftp]\npassword= x;y \nthis line is broken\n"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const DeploymentConfig cfg = DeploymentConfig::load(path);
+        QCOMPARE(cfg.database.password, QStringLiteral("a,b;c\\n\"d\""));
+        QCOMPARE(cfg.ftp.password, QStringLiteral("x;y"));
+        QCOMPARE(cfg.problems, QStringList{QStringLiteral("line 9 is not key=value")});
+        QVERIFY(cfg.problemMessage().contains(QLatin1String("line 9")));
+        QVERIFY(cfg.warnings.isEmpty());
+        // Readable by everyone: said.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QVERIFY(DeploymentConfig::load(path).warnings.value(0).contains(QLatin1String("can be read by other users")));
+    }
+
+    // On Windows the settings are the values directly in this key (where earlier installations
+    // wrote them), not in a sub-key of it.
+    void windowsKeyIsTheVantorelKeyItself()
+    {
+        QCOMPARE(Settings::registryKey(), QStringLiteral("HKEY_CURRENT_USER\\Software\\Vantorel"));
+    }
+
     void missingConfigFile()
     {
         const DeploymentConfig cfg = DeploymentConfig::load(m_dir.filePath(QStringLiteral("absent.ini")));

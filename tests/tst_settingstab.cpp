@@ -12,6 +12,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -315,6 +320,39 @@ private slots:
         QCOMPARE(f.main<QComboBox>("ComboBoxH1Mode")->currentIndex(), 0);
         UnitSettings read = f.mainWindow()->settingsForm().readSettingsTab();
         QVERIFY(ParamRecord::encode(read).ok());
+    }
+
+    // The wheel over a list that has no focus changes nothing: over the mode list no mode is sent,
+    // over the advanced panel the panel scrolls and the list under the pointer keeps its item.
+    void wheelChangesNothingUnlessTheListIsFocused()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        auto wheel = [](QWidget* w) {
+            QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &e);
+        };
+        auto* mode = f.main<QComboBox>("ComboRekuMode");
+        const int before = mode->currentIndex();
+        wheel(mode);
+        QCOMPARE(mode->currentIndex(), before);
+
+        f.main<QTabWidget>("TabControl1")->setCurrentIndex(1);
+        auto* row = f.main<QComboBox>("ComboBoxH1Mode");
+        auto* area = f.main<QScrollArea>("ScrollBoxZaawansowane");
+        QVERIFY(area);
+        const int item = row->currentIndex();
+        const int scrolled = area->verticalScrollBar()->value();
+        wheel(row);
+        QCOMPARE(row->currentIndex(), item);
+        QVERIFY(area->verticalScrollBar()->value() > scrolled);
+
+        // Focused by the user, the list takes the wheel.
+        row->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(row->hasFocus());
+        wheel(row);
+        QVERIFY(row->currentIndex() != item);
     }
 
     void offlineSaveAsksForALogin()

@@ -28,10 +28,27 @@ const Definition& definition(Settings::Key key)
 
 } // namespace
 
-Settings::Settings()
-    : Settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantorel")))
+namespace {
+
+std::unique_ptr<QSettings> openNativeStore()
 {
+#ifdef Q_OS_WIN
+    // The key itself: QSettings(NativeFormat, UserScope, "Vantorel") would write to its
+    // "OrganizationDefaults" sub-key, where the values of earlier installations are not.
+    return std::make_unique<QSettings>(Settings::registryKey(), QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantorel"));
+#endif
 }
+
+} // namespace
+
+QString Settings::registryKey()
+{
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Vantorel");
+}
+
+Settings::Settings() : Settings(openNativeStore()) {}
 
 Settings::Settings(std::unique_ptr<QSettings> store) : m_store(std::move(store)) {}
 

@@ -27,8 +27,9 @@ public:
     // Secrets, kept in the operating system's keychain.
     enum class Secret { RPassword, RouterPassword };
 
-    // The native per-user store.
+    // The native per-user store: on Windows the registry key registryKey() itself.
     Settings();
+    static QString registryKey();
     // Any store, for tests (an INI file, say).
     explicit Settings(std::unique_ptr<QSettings> store);
     ~Settings();

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 
 QString DeploymentConfig::defaultPath()
 {
@@ -13,24 +14,58 @@ QString DeploymentConfig::defaultPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorel.ini"));
 }
 
+namespace {
+
+// The file's values as written: "section/key" -> the text after '=', trimmed at both ends. No
+// value conversion (a ',' in a password stays a ',', a backslash stays a backslash); a line that
+// starts with ';' or '#' is a comment. Lines that are neither a section, a comment nor key=value
+// are reported by number.
+QHash<QString, QString> readRaw(const QByteArray& content, QStringList& unreadable)
+{
+    QHash<QString, QString> values;
+    QString section;
+    const QStringList lines = QString::fromUtf8(content).split(u'\n');
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines.at(n).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) {
+            unreadable << QStringLiteral("line %1 is not key=value").arg(n + 1);
+            continue;
+        }
+        values.insert(section + u'/' + line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+
+} // namespace
+
 DeploymentConfig DeploymentConfig::load(const QString& path)
 {
     DeploymentConfig cfg;
     cfg.path = path;
-    if (!QFileInfo::exists(path)) {
+    QFile file(path);
+    if (!file.exists()) {
         cfg.problems << QStringLiteral("the file does not exist");
         return cfg;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
+    if (!file.open(QIODevice::ReadOnly)) {
         cfg.problems << QStringLiteral("the file cannot be read");
         return cfg;
     }
+    QStringList unreadable;
+    const QHash<QString, QString> ini = readRaw(file.readAll(), unreadable);
+    cfg.problems << unreadable;
 
     auto text = [&](const char* key, QString& out, bool required) {
         const QString k = QString::fromLatin1(key);
         if (ini.contains(k))
-            out = ini.value(k).toString();
+            out = ini.value(k);
         else if (required)
             cfg.problems << QStringLiteral("%1 is missing").arg(k);
     };
@@ -39,7 +74,7 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
         if (!ini.contains(k))
             return;
         bool ok = false;
-        const int v = ini.value(k).toString().trimmed().toInt(&ok);
+        const int v = ini.value(k).toInt(&ok);
         if (ok && v > 0 && v < 65536)
             out = v;
         else
@@ -61,6 +96,14 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     text("ftp/password", cfg.ftp.password, false);
     text("update/publisher_key", cfg.update.publisherKey, false);
     text("update/folder", cfg.update.folder, false);
+
+#ifndef Q_OS_WIN
+    // The file holds the servers' passwords: other users of the machine should not read it.
+    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        cfg.warnings << QStringLiteral("The configuration file %1 holds server passwords and can be read by other users of "
+                                       "this computer; allow only its owner to read it (chmod 600).")
+                            .arg(QDir::toNativeSeparators(path));
+#endif
     return cfg;
 }
 

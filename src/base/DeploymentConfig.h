@@ -52,6 +52,7 @@ struct DeploymentConfig
     WifiOverride wifi;
     QString path;       // the file that was read (or looked for)
     QStringList problems; // empty when the file is complete
+    QStringList warnings; // said at start, but the file is used
 
     bool isComplete() const { return problems.isEmpty(); }
     // One message for the user when the file is missing or incomplete; empty otherwise.

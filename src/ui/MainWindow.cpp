@@ -11,6 +11,7 @@
 #include "ui/SettingsForm.h"
 #include "ui/SettingsTab.h"
 #include "ui/StatusLine.h"
+#include "ui/WheelGuard.h"
 #include "ui/StylePicker.h"
 #include "ui/WifiSection.h"
 
@@ -46,6 +47,7 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
                                                   services.saver(), services.poll());
     m_modeAndOutputs = std::make_unique<ModeAndOutputs>(*m_ui, *m_settingsTab, services.poll());
     connect(m_settingsTab.get(), &SettingsTab::userChoicePending, m_liveView.get(), &LiveView::holdUserChoice);
+    WheelGuard::protect(this);
     connect(m_stylePicker.get(), &StylePicker::storeRequested, this, &MainWindow::storeUserSettings);
     connect(m_stylePicker.get(), &StylePicker::exitRequested, this, &MainWindow::exitRequested);
     connect(m_wifiSection.get(), &WifiSection::storeRequested, this, &MainWindow::storeUserSettings);

@@ -68,8 +68,9 @@ void VantorelApp::connectWindows()
 void VantorelApp::start()
 {
     m_login->show();
-    if (!m_config.isComplete()) {
-        const QString message = m_config.problemMessage();
-        QTimer::singleShot(0, m_login.get(), [this, message] { MessageBox::information(m_login.get(), message); });
-    }
+    QStringList messages = m_config.warnings;
+    if (!m_config.isComplete())
+        messages.prepend(m_config.problemMessage());
+    if (!messages.isEmpty())
+        QTimer::singleShot(0, m_login.get(), [this, messages] { MessageBox::information(m_login.get(), messages.join(u'\n')); });
 }
