@@ -313,13 +313,22 @@ private slots:
         QCOMPARE(error, QStringLiteral("Unable to connect to host after multiple attempts."));
     }
 
+    void scan_data()
+    {
+        QTest::addColumn<QStringList>("unitArgs");
+        QTest::newRow("names ended by 0x00") << QStringList{};
+        QTest::newRow("a name ended by 0x10") << QStringList{QStringLiteral("--scan-name-0x10")};
+    }
     void scan()
     {
-        UnitSimProcess unit(QStringList{});
+        QFETCH(QStringList, unitArgs);
+        UnitSimProcess unit(unitArgs);
         DeviceLink link(loopback(unit.devicePort()));
         const Scan r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return scanNetworks(c, s); });
         QVERIFY(r.headerValid);
         QCOMPARE(r.networks.size(), 3);
+        QCOMPARE(r.networks[0].name, QStringLiteral("HomeNet"));
+        QCOMPARE(r.networks[0].security, QStringLiteral("WPA2_PSK"));
         QCOMPARE(r.networks[1].name, QStringLiteral("Café Góra"));
         QCOMPARE(r.networks[1].signal, QStringLiteral("-7"));
         QCOMPARE(r.networks[2].security, QStringLiteral("OPEN"));
@@ -356,6 +365,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("acknowledged") << "none" << true << "";
         QTest::newRow("wrong checksum") << "badsum" << false << "Checksum mismatch! Expected: 7, Received: 8";
+        QTest::newRow("wrong header") << "badheader" << false << "Invalid response header";
         QTest::newRow("one byte only") << "short" << false << "Error reading from TCP client: Read timed out after 5000 ms";
     }
     void acknowledgedSend()

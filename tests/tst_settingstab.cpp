@@ -355,6 +355,21 @@ private slots:
         QVERIFY(row->currentIndex() != item);
     }
 
+    // A unit that reports a list number no item has: the list shows its nearest item, marked.
+    void reportedListNumberFromTheUnitIsClamped()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("idx"));
+        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        UnitSimProcess unit(login, 300, {QStringLiteral("--bad-list-index")});
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f;
+        QVERIFY(f.logInAndWait(login, QStringLiteral("pw")));
+        auto* summer = f.main<QComboBox>("ComboBoxSummerMode");
+        QTRY_VERIFY(summer->property("clamped").toBool());
+        QCOMPARE(summer->currentIndex(), summer->count() - 1);
+    }
+
     void offlineSaveAsksForALogin()
     {
         AppFixture f;

@@ -44,7 +44,8 @@ DeviceServer::Fault DeviceServer::faultFromName(const QString& name, bool* ok)
 {
     static const QHash<QString, Fault> names = {{QStringLiteral("none"), Fault::None},   {QStringLiteral("silent"), Fault::Silent},
                                                 {QStringLiteral("short"), Fault::Short}, {QStringLiteral("drop"), Fault::Drop},
-                                                {QStringLiteral("slow"), Fault::Slow},   {QStringLiteral("badsum"), Fault::BadSum}};
+                                                {QStringLiteral("slow"), Fault::Slow},   {QStringLiteral("badsum"), Fault::BadSum},
+                                                {QStringLiteral("badheader"), Fault::BadHeader}};
     if (ok)
         *ok = names.contains(name);
     return names.value(name, Fault::None);
@@ -66,7 +67,7 @@ QByteArray DeviceServer::acknowledgement(const QByteArray& request) const
     quint8 sum = 0;
     for (char b : request)
         sum ^= quint8(b);
-    QByteArray r(2, char(0xAA));
+    QByteArray r(2, char(fault == Fault::BadHeader ? 0x55 : 0xAA));
     r[1] = char(fault == Fault::BadSum ? quint8(sum + 1) : sum);
     return r;
 }
@@ -75,7 +76,8 @@ QByteArray DeviceServer::scanReply() const
 {
     QByteArray payload;
     for (const Network& n : networks)
-        payload += n.name + '\0' + n.security + ';' + n.signal.leftJustified(3, ' ', true) + ';';
+        payload += n.name + (nameEndsWith10 && &n == &networks.first() ? '\x10' : '\0') + n.security + ';'
+                   + n.signal.leftJustified(3, ' ', true) + ';';
     QByteArray header(6, '\0');
     header[0] = char(0xA1);
     header[1] = char(fault == Fault::BadSum ? 0xA3 : 0xA2); // a wrong marker goes with the wrong checksums

@@ -21,6 +21,7 @@ public:
         Drop,     // close the connection when a request arrives
         Slow,     // answer after slowMs
         BadSum,   // acknowledge with a wrong checksum, and a wrong scan marker
+        BadHeader, // acknowledge with 0x55 where 0xAA belongs
     };
     enum class Provision { Accept, Refuse, Silent };
 
@@ -40,6 +41,7 @@ public:
         QByteArray signal;
     };
     QList<Network> networks;
+    bool nameEndsWith10 = false; // the first network's name ends with 0x10 instead of 0x00
 
     static Fault faultFromName(const QString& name, bool* ok = nullptr);
 

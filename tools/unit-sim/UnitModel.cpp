@@ -99,7 +99,7 @@ QString UnitModel::reportedParameters() const
     QString r(196, QLatin1Char('_'));
     put(r, 1, QStringLiteral("1_0_"));
     put(r, 13, u.summerTemp.left(2).rightJustified(2, u'0'));
-    put(r, 18, QString::number(u.summerMode));
+    put(r, 18, badListIndex ? QStringLiteral("7") : QString::number(u.summerMode));
     put(r, 20, u.autoHeater == 0 ? QStringLiteral("1") : QStringLiteral("0"));
     put(r, 22, digits(std::abs(u.heaterTemp.toInt()), 3));
     for (int k = 0; k < 16; ++k) {

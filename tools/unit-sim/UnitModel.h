@@ -24,6 +24,7 @@ struct UnitModel
     int firmwareCode = 0x0302; // 3.02
     QString wifiVersion = QStringLiteral("104");
     int rssi = 58; // -58 dBm
+    bool badListIndex = false; // report a summer mode no list item has
     int reports = 0;
 
     // One reporting period: the values drift the way a running unit's would.

@@ -60,12 +60,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption nakBlockOpt(QStringLiteral("nak-block"), QStringLiteral("Block (from 1) answered wrongly with --firmware-fault nak (1)."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption blockDelayOpt(QStringLiteral("block-delay"), QStringLiteral("Milliseconds before each block is acknowledged (0)."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption reportMsOpt(QStringLiteral("report-ms"), QStringLiteral("Milliseconds between programming reports (100)."), QStringLiteral("ms"), QStringLiteral("100"));
+    const QCommandLineOption badListIndexOpt(QStringLiteral("bad-list-index"), QStringLiteral("Report a summer mode outside its list."));
+    const QCommandLineOption scanName10Opt(QStringLiteral("scan-name-0x10"), QStringLiteral("End the first scanned name with 0x10."));
     const QCommandLineOption wifiUpdateOpt(QStringLiteral("wifi-update"), QStringLiteral("Answer to a Wi-Fi module update: ok, fail, never."), QStringLiteral("answer"), QStringLiteral("ok"));
     const QCommandLineOption wifiUpdateDelayOpt(QStringLiteral("wifi-update-delay"), QStringLiteral("Milliseconds before that answer (2000)."), QStringLiteral("ms"), QStringLiteral("2000"));
     parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
                        ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt, devicePortOpt, eidOpt, provisionOpt,
                        deviceFaultOpt, slowOpt, exitOnEofOpt, firmwareOutOpt, firmwareFaultOpt, nakBlockOpt,
-                       blockDelayOpt, reportMsOpt, wifiUpdateOpt, wifiUpdateDelayOpt});
+                       blockDelayOpt, reportMsOpt, wifiUpdateOpt, wifiUpdateDelayOpt, badListIndexOpt, scanName10Opt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -99,6 +101,7 @@ int main(int argc, char* argv[])
     device.slowMs = parser.value(slowOpt).toInt();
     setProvision(parser.value(provisionOpt));
     device.firmwareOut = parser.value(firmwareOutOpt);
+    device.nameEndsWith10 = parser.isSet(scanName10Opt);
     device.firmwareFault = DeviceServer::firmwareFaultFromName(parser.value(firmwareFaultOpt));
     device.nakBlock = parser.value(nakBlockOpt).toInt();
     device.blockDelayMs = parser.value(blockDelayOpt).toInt();
@@ -116,6 +119,7 @@ int main(int argc, char* argv[])
         sim->faults().silent = parser.isSet(silentOpt);
         sim->faults().lateSeconds = parser.value(lateOpt).toInt();
         sim->faults().shortLength = parser.value(shortOpt).toInt();
+        sim->model().badListIndex = parser.isSet(badListIndexOpt);
         QObject::connect(sim.get(), &UnitSim::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         sim->setAck(parser.isSet(ackInstantOpt) ? UnitSim::Ack::Instant
                     : parser.isSet(ackNeverOpt) ? UnitSim::Ack::Never
