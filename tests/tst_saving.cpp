@@ -306,6 +306,20 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(word(f.db, f.login).mid(2, 1), QStringLiteral("1"));
     }
+
+    // The simulated unit, like a unit, goes on reporting after its database connection was lost.
+    void unitSimReportsAgainAfterItsConnectionIsLost()
+    {
+        Fixture f;
+        UnitSimProcess unit(f.login, 200);
+        QVERIFY(unit.waitForReports(1));
+        const QString id = unit.output().section(QStringLiteral("database connection "), 1).section(u'\n', 0, 0);
+        QVERIFY(!id.isEmpty());
+        f.db.exec(QStringLiteral("KILL CONNECTION ") + QString::number(id.toLongLong()));
+        QVERIFY(unit.waitForOutput(QStringLiteral("report failed")));
+        const int before = unit.reports();
+        QVERIFY(unit.waitForReports(before + 2, 5000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaving)

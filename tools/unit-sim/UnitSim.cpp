@@ -45,6 +45,9 @@ bool UnitSim::open()
         qWarning("unit-sim: cannot open the database: %s", qPrintable(m_db.lastError().text()));
         return false;
     }
+    QSqlQuery id(m_db);
+    if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+        out() << "database connection " << id.value(0).toLongLong() << Qt::endl;
     return true;
 }
 
