@@ -38,11 +38,11 @@ QString defaultRecord()
 // An account, its simulated unit and the app logged in to it.
 struct Online
 {
-    Online()
+    explicit Online(const QStringList& unitFaults = {})
     {
         login = TestDb::uniqueLogin(QStringLiteral("tab"));
         db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
-        unit = std::make_unique<UnitSimProcess>(login, 500, QStringList{QStringLiteral("--ack-delay"), QStringLiteral("1500")});
+        unit = std::make_unique<UnitSimProcess>(login, 500, QStringList{QStringLiteral("--ack-delay"), QStringLiteral("1500")} + unitFaults);
         unit->waitForReports(1);
     }
     QString column(const char* name)
@@ -358,13 +358,9 @@ private slots:
     // A unit that reports a list number no item has: the list shows its nearest item, marked.
     void reportedListNumberFromTheUnitIsClamped()
     {
-        TestDb db;
-        const QString login = TestDb::uniqueLogin(QStringLiteral("idx"));
-        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
-        UnitSimProcess unit(login, 300, {QStringLiteral("--bad-list-index")});
-        QVERIFY(unit.waitForReports(1));
+        Online o({QStringLiteral("--bad-list-index")});
         AppFixture f;
-        QVERIFY(f.logInAndWait(login, QStringLiteral("pw")));
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
         auto* summer = f.main<QComboBox>("ComboBoxSummerMode");
         QTRY_VERIFY(summer->property("clamped").toBool());
         QCOMPARE(summer->currentIndex(), summer->count() - 1);
