@@ -49,8 +49,8 @@ Outcome attempt(DbSession& db, const QString& login, const QString& password, Ti
     if (rehash) {
         const QString hashed = PasswordHash::hash(password);
         if (!hashed.isEmpty()
-            && !db.exec(QStringLiteral("UPDATE re_customers SET R_pass = :pass WHERE BINARY R_login = :login"),
-                        {{QStringLiteral(":pass"), hashed}, {QStringLiteral(":login"), login}})) {
+            && !db.exec(QStringLiteral("UPDATE re_customers SET R_pass = :pass WHERE R_login = :login AND BINARY R_login = :exact"),
+                        {{QStringLiteral(":pass"), hashed}, {QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}})) {
             qCWarning(lcLogin) << "could not store the password hash; it stays as it was";
         }
     }

@@ -24,8 +24,8 @@ std::optional<QDateTime> lastReportUtc(DbSession& db, const QString& login)
     // As text: the driver would read a DATETIME as the host's local time, and a UTC time that falls
     // in the host's daylight-saving gap does not exist there.
     auto q = db.exec(QStringLiteral("SELECT DATE_FORMAT(CONVERT_TZ(ttim, @@session.time_zone, '+00:00'), '%Y-%m-%dT%H:%i:%sZ') "
-                                    "AS ttim FROM re_data WHERE BINARY R_login = :login LIMIT 1"),
-                     {{QStringLiteral(":login"), login}});
+                                    "AS ttim FROM re_data WHERE R_login = :login AND BINARY R_login = :exact LIMIT 1"),
+                     {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}});
     if (q && q->next() && !q->value(0).isNull()) {
         const QDateTime utc = QDateTime::fromString(q->value(0).toString(), Qt::ISODate);
         if (utc.isValid())
