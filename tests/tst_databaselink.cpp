@@ -1,4 +1,5 @@
 #include "cloud/DatabaseLink.h"
+#include "cloud/LiveReads.h"
 #include "support/TestDb.h"
 
 #include <QSqlQuery>
@@ -81,11 +82,40 @@ private slots:
     {
         DatabaseLink link(TestDb::endpoint());
         const auto [ok, error] = run(link, [](DbSession& s) {
-            const bool ok = s.exec(QStringLiteral("SELECT no_such_column FROM re_data")).has_value();
+            const bool ok = s.exec(QStringLiteral("SELECT no_such_column FROM re_data")) != nullptr;
             return std::make_pair(ok, s.lastError());
         });
         QVERIFY(!ok);
         QVERIFY(error.contains(QLatin1String("no_such_column")));
+    }
+
+    // A steady poll prepares its statement once on the connection and then only executes it; after
+    // the server dropped the connection, it is prepared again without anyone noticing.
+    void statementsArePreparedOncePerConnection()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("prep"));
+        db.createAccount(login, QStringLiteral("x"));
+        DatabaseLink link(TestDb::endpoint());
+        auto prepares = [](DbSession& s) {
+            auto* q = s.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'"));
+            return q && q->next() ? q->value(1).toInt() : -1;
+        };
+        const int before = run(link, prepares);
+        const bool allRead = run(link, [login](DbSession& s) {
+            bool ok = true;
+            for (int i = 0; i < 5; ++i)
+                ok = LiveReads::readLive(s, login).ok && ok;
+            return ok;
+        });
+        QVERIFY(allRead);
+        QCOMPARE(run(link, prepares) - before, 1); // five polls, one prepare
+        const int id = run(link, [](DbSession& s) {
+            auto* q = s.exec(QStringLiteral("SELECT CONNECTION_ID()"));
+            return q && q->next() ? q->value(0).toInt() : -1;
+        });
+        db.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        QVERIFY(run(link, [login](DbSession& s) { return LiveReads::readLive(s, login).ok; }));
     }
 };
 

@@ -128,11 +128,11 @@ Outcome registerAccount(DbSession& db, const Input& in, qint32 eid)
         return db.exec(QStringLiteral("INSERT INTO re_parameters ( EID, R_login, Dev_param, R_command) VALUES(:aa, :bb, :cc, :dd)"),
                        {{QStringLiteral(":aa"), eidText}, {QStringLiteral(":bb"), in.login},
                         {QStringLiteral(":cc"), QStringLiteral("0T000L0_")}, {QStringLiteral(":dd"), QStringLiteral("0000000000000000")}})
-                   .has_value()
+                    != nullptr
                && db.exec(QStringLiteral("INSERT INTO re_data ( EID, R_login, R_Data) VALUES(:aa, :bb , :cc)"),
                           {{QStringLiteral(":aa"), eidText}, {QStringLiteral(":bb"), in.login},
                            {QStringLiteral(":cc"), QStringLiteral("0000000000000000")}})
-                      .has_value();
+                       != nullptr;
     });
     if (!out.ok && loginClash) {
         out.ok = true;

@@ -36,7 +36,7 @@ DbSession::DbSession(DatabaseEndpoint endpoint, QString connectionName)
 
 DbSession::~DbSession()
 {
-    m_db.close();
+    closeConnection();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -71,14 +71,14 @@ bool DbSession::EnsureMyConnection()
 
 void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
 {
-    m_db.close();
+    closeConnection();
     apply(endpoint);
     EnsureMyConnection();
 }
 
 void DbSession::close()
 {
-    m_db.close();
+    closeConnection();
 }
 
 bool DbSession::beginTransaction()
@@ -88,7 +88,7 @@ bool DbSession::beginTransaction()
     if (m_db.transaction())
         return true;
     if (isConnectionLost(m_db.lastError())) {
-        m_db.close();
+        closeConnection();
         if (EnsureMyConnection() && m_db.transaction())
             return true;
     }
@@ -102,40 +102,52 @@ void DbSession::rememberError(const QSqlError& error)
     qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << m_lastError;
 }
 
-std::optional<QSqlQuery> DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
+QSqlQuery* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        error = query.lastError();
-        return std::nullopt;
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql)) {
+            error = query->lastError();
+            return nullptr;
+        }
+        it = m_prepared.emplace(sql, std::move(query)).first;
     }
+    QSqlQuery& query = *it->second;
+    query.finish(); // whatever the last use left unread
     for (const auto& [name, value] : binds)
         query.bindValue(name, value);
     if (!query.exec()) {
         error = query.lastError();
-        return std::nullopt;
+        return nullptr;
     }
-    return query;
+    return &query;
 }
 
-std::optional<QSqlQuery> DbSession::exec(const QString& sql, const Binds& binds)
+void DbSession::closeConnection()
+{
+    m_prepared.clear(); // prepared on the connection that goes
+    m_db.close();
+}
+
+QSqlQuery* DbSession::exec(const QString& sql, const Binds& binds)
 {
     if (!EnsureMyConnection())
-        return std::nullopt;
+        return nullptr;
     QSqlError error;
-    if (auto q = execOnce(sql, binds, error))
+    if (auto* q = execOnce(sql, binds, error))
         return q;
     if (isConnectionLost(error) && !m_inTransaction) {
-        // The server dropped us since the last exchange: reopen and try once more.
-        m_db.close();
+        // The server dropped us since the last exchange: reopen, prepare again and try once more.
+        closeConnection();
         if (EnsureMyConnection()) {
-            if (auto q = execOnce(sql, binds, error))
+            if (auto* q = execOnce(sql, binds, error))
                 return q;
         }
     }
     rememberError(error);
-    return std::nullopt;
+    return nullptr;
 }
 
 DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,10 +34,14 @@ public:
     void close();
 
     using Binds = std::vector<std::pair<QString, QVariant>>;
-    // Prepares `sql`, binds every value and executes it. When the first attempt fails
-    // because the connection was lost, reopens it once and tries again (Query_Open's rule,
-    // for every statement).
-    std::optional<QSqlQuery> exec(const QString& sql, const Binds& binds = {});
+    // Binds every value and executes `sql`, prepared once per connection and reused (one round
+    // trip a statement instead of three). When the first attempt fails because the connection was
+    // lost, reopens it once, prepares again and retries (Query_Open's rule, for every statement).
+    // The query belongs to the session: read it before the same statement is executed again.
+    // Null when it failed.
+    QSqlQuery* exec(const QString& sql, const Binds& binds = {});
+    // Statements prepared on the current connection.
+    int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
     // Statements inside it are not retried on a new connection (that would leave the transaction).
@@ -67,13 +72,15 @@ private:
     void apply(const DatabaseEndpoint& endpoint);
     bool beginTransaction();
     void rememberError(const QSqlError& error);
-    std::optional<QSqlQuery> execOnce(const QString& sql, const Binds& binds, QSqlError& error);
+    QSqlQuery* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
+    void closeConnection();
 
     DatabaseEndpoint m_endpoint;
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_lastError;
     bool m_inTransaction = false;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared; // by statement text, this connection's
 };
 
 // The link to the cloud database: every exchange is posted to the worker thread that owns the

@@ -33,7 +33,7 @@ Written setFlag(DbSession& db, const QString& login, int position, const std::op
             return false;
         return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE R_login = :login"),
                        {{QStringLiteral(":word"), out.word}, {QStringLiteral(":login"), login}})
-            .has_value();
+             != nullptr;
     });
     return out;
 }
@@ -89,7 +89,7 @@ Written setPosition(DbSession& db, const QString& login, int position, QChar val
         out.word = *withPosition(stored, position, value);
         DbSession::Binds binds = loginBinds(login);
         binds.emplace_back(QStringLiteral(":word"), out.word);
-        return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE ") + exactLogin, binds).has_value();
+        return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE ") + exactLogin, binds) != nullptr;
     });
     out.ok = committed && row;
     return out;
