@@ -177,6 +177,11 @@ private slots:
         QCOMPARE(f.text("LabelFilters"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelPressure"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelRSSI1"), QStringLiteral("—"));
+        // A mode number no list item has leaves the list as it was, never empty.
+        QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
+        record[36] = u'0';
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
+        QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
     }
 
     void wrongPasswordIsRefused()

@@ -105,6 +105,12 @@ Outcome upload(DeviceClient& client, QFile& file, const DeviceStatus& status, co
     qint64 sent = 0;
     while (file.pos() < size) {
         QByteArray chunk = file.read(blockSize);
+        if (chunk.isEmpty()) { // a read error, or the file shrank: nothing more to send
+            emitEvent(message(same(QStringLiteral("Cannot read the file: ") + file.errorString())));
+            emitEvent(message(updateError));
+            emitEvent(label(updateError));
+            return Outcome::BlockNotAcknowledged;
+        }
         chunk.append(QByteArray(blockSize - chunk.size(), '\0'));
         if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, chunk); !ack.ok) {
             emitEvent(message(same(ack.message)));

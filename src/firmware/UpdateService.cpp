@@ -144,8 +144,12 @@ void UpdateService::downloadInstaller(const QString& remoteName)
         [remoteName, local, folder, key, progress](FtpSession& ftp) {
             Result r;
             QDir().mkpath(folder);
-            if (Catalogue::localName(remoteName).isEmpty() || !ftp.download(remoteName, local, progress)) {
-                r.problem = downloadFailed(remoteName.isEmpty() ? QStringLiteral("no file name in the catalogue") : ftp.lastError());
+            if (Catalogue::localName(remoteName).isEmpty()) {
+                r.problem = downloadFailed(QStringLiteral("no file name in the catalogue"));
+                return r;
+            }
+            if (!ftp.download(remoteName, local, progress)) {
+                r.problem = downloadFailed(ftp.lastError());
                 return r;
             }
             const QString signature = InstallerSignature::signatureName(local);

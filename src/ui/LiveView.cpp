@@ -152,7 +152,9 @@ void LiveView::showLiveData(const LiveData& d)
     m_ui.LabelProcentOdzysk->setText(orNone(d.recoveryPercent, &percent));
     m_ui.LabelAirIN->setText(orNone(d.fanInPercent, &percent));
     m_ui.LabelAirOUT->setText(orNone(d.fanOutPercent, &percent));
-    if (d.mode && !m_holdChoice) // a record too short to name the mode leaves the list as it is
+    // A record too short to name the mode, or naming none of the list's, leaves the list as it is:
+    // an empty list would be sent as no mode at all.
+    if (d.modeIndex() >= 0 && !m_holdChoice)
         m_ui.ComboRekuMode->setCurrentIndex(d.modeIndex());
 
     if (d.io) {

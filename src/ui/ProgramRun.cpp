@@ -5,6 +5,7 @@
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int runProgram(std::unique_ptr<VantorelApp> app, Settings& settings, std::chrono::milliseconds exitBudget)
 {
@@ -13,5 +14,7 @@ int runProgram(std::unique_ptr<VantorelApp> app, Settings& settings, std::chrono
     settings.store().sync(); // before anything that could be cut short
     ExitDeadline deadline(exitBudget, code);
     app.reset();
+    // A Wi-Fi query may still run on the pool; the application would wait for it after this.
+    QThreadPool::globalInstance()->waitForDone(static_cast<int>(exitBudget.count()));
     return code;
 }

@@ -148,7 +148,8 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
 void SettingsTab::showUnitAnswer(bool took)
 {
     m_status.outcome((took ? takenText : notTakenText).in(m_session.language));
-    if (took && m_saver.savesInFlight() == 0)
+    // Taken, or not within the watch: from now on the lists show what the unit reports.
+    if (m_saver.savesInFlight() == 0)
         emit userChoicePending(false);
 }
 

@@ -24,10 +24,11 @@ int ParameterSaver::save(const QString& login, const QString& record)
     if (m_pending) {
         // The pending save has not been stored (it waits for the unit): the newest takes its place.
         save.since = m_pending->since;
+        save.announcedWaiting = m_pending->announcedWaiting; // not yet tried: nothing to wait for yet
         finish(m_pending->id, SaveOutcome::Replaced, m_pending->login);
-        save.announcedWaiting = true;
         m_pending = save;
-        emit waitingForUnit(id);
+        if (save.announcedWaiting)
+            emit waitingForUnit(id);
         return id;
     }
     m_pending = save;
@@ -43,11 +44,12 @@ void ParameterSaver::tryToStore()
     // After the watch, the unit is not reading: the newest record replaces the one it never took.
     const bool overUnanswered = save.since.elapsed() >= m_timing.takeWatchMs;
     m_attempting = true;
+    const int attempt = ++m_attempt;
     if (!save.announcedWaiting)
         emit storing(save.id, save.record);
-    // However slow the link, the window hears about this save by its deadline.
-    QTimer::singleShot(m_timing.deadlineMs, this, [this, id = save.id, login = save.login] {
-        if (m_attempting && m_pending && m_pending->id == id)
+    // However slow the link, the window hears about this save by its deadline: this attempt's only.
+    QTimer::singleShot(m_timing.deadlineMs, this, [this, attempt, id = save.id, login = save.login] {
+        if (m_attempting && m_attempt == attempt)
             finish(id, SaveOutcome::TimedOut, login);
     });
     m_db.post(
@@ -181,8 +183,11 @@ void ParameterSaver::readBack(const QString& login, const QString& expected, Var
                 done(true, false);
                 return;
             }
-            // The unit cleared the flag before this read: it has taken the record.
-            if (variant == Variant::Save && r.row && !word.isEmpty() && word.at(0) == u'0') {
+            // Only the request's own position is judged: the unit or another window may change the
+            // others meanwhile. Set means stored; cleared means the unit has already taken it.
+            const int position = variant == Variant::Save ? CommandWord::parametersWritten : CommandWord::filterReset;
+            if ((variant == Variant::FilterReset || r.row) && word.size() >= position
+                && (word.at(position - 1) == u'1' || word.at(position - 1) == u'0')) {
                 done(true, false);
                 return;
             }

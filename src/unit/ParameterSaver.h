@@ -87,6 +87,7 @@ private:
     std::optional<Pending> m_pending; // the save being stored, or waiting for the unit
     std::optional<Pending> m_next;    // the newest save that came while m_pending was being stored
     bool m_attempting = false;        // a store of m_pending is on the link
+    int m_attempt = 0;                // numbers the store attempts, so a deadline knows its own
     int m_watchedSave = 0;  // the save whose taking is followed; a newer save replaces it
     QElapsedTimer m_watchClock;
 };
