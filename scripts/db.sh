@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Private MariaDB instance for the demo and the tests: own data directory, loopback port, own socket.
-#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, loads db/schema.sql,
-#                                       writes RUNDIR/db.env with the endpoint and a fresh random password
+#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, loads db/schema.sql
+#                                       and db/grants.sql, writes RUNDIR/db.env with the endpoint and
+#                                       the three accounts' passwords (fresh and random the first time):
+#                                       the application's (VANTOREL_DB_USER), the unit's
+#                                       (VANTOREL_UNIT_DB_USER) and an administrator's for test set-up
+#                                       (VANTOREL_DB_ADMIN_USER)
 #   scripts/db.sh stop RUNDIR           stops the server started in RUNDIR
 #   scripts/db.sh sql RUNDIR            runs the mariadb client as the admin on the private socket
 set -euo pipefail
@@ -37,22 +41,40 @@ start)
     done
     admin -e 'SELECT 1' >/dev/null || { echo "MariaDB did not start; see $run/mysqld.err" >&2; exit 1; }
   fi
-  # A server started again keeps its password, so a running program reconnects by itself.
-  pass=$(sed -n 's/^VANTOREL_DB_PASSWORD=//p' "$run/db.env" 2>/dev/null || true)
-  [ -n "$pass" ] || pass=$(head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20)
+  # A server started again keeps its passwords, so a running program reconnects by itself.
+  secret() {
+    local kept
+    kept=$(sed -n "s/^$1=//p" "$run/db.env" 2>/dev/null || true)
+    [ -n "$kept" ] && echo "$kept" || head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20
+  }
+  pass=$(secret VANTOREL_DB_PASSWORD)
+  unit_pass=$(secret VANTOREL_UNIT_DB_PASSWORD)
+  admin_pass=$(secret VANTOREL_DB_ADMIN_PASSWORD)
   admin <<SQL
 CREATE DATABASE IF NOT EXISTS vantorel_cloud CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
 CREATE USER IF NOT EXISTS 'vantorel'@'127.0.0.1';
 ALTER USER 'vantorel'@'127.0.0.1' IDENTIFIED BY '$pass';
-GRANT ALL PRIVILEGES ON vantorel_cloud.* TO 'vantorel'@'127.0.0.1';
+CREATE USER IF NOT EXISTS 'vantorel_unit'@'127.0.0.1';
+ALTER USER 'vantorel_unit'@'127.0.0.1' IDENTIFIED BY '$unit_pass';
+CREATE USER IF NOT EXISTS 'vantorel_admin'@'127.0.0.1';
+ALTER USER 'vantorel_admin'@'127.0.0.1' IDENTIFIED BY '$admin_pass';
+-- Whatever an older run granted goes; db/grants.sql says all the two accounts may do.
+REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'vantorel'@'127.0.0.1', 'vantorel_unit'@'127.0.0.1';
+-- Tests create a database of their own and grant the two accounts on it.
+GRANT ALL PRIVILEGES ON *.* TO 'vantorel_admin'@'127.0.0.1' WITH GRANT OPTION;
 SQL
   admin vantorel_cloud <"$here/../db/schema.sql"
+  admin vantorel_cloud <"$here/../db/grants.sql"
   cat >"$run/db.env" <<ENV
 VANTOREL_DB_HOST=127.0.0.1
 VANTOREL_DB_PORT=$port
 VANTOREL_DB_NAME=vantorel_cloud
 VANTOREL_DB_USER=vantorel
 VANTOREL_DB_PASSWORD=$pass
+VANTOREL_UNIT_DB_USER=vantorel_unit
+VANTOREL_UNIT_DB_PASSWORD=$unit_pass
+VANTOREL_DB_ADMIN_USER=vantorel_admin
+VANTOREL_DB_ADMIN_PASSWORD=$admin_pass
 VANTOREL_DB_SOCKET=$sock
 ENV
   chmod 600 "$run/db.env"

@@ -80,6 +80,15 @@ publisher_key=$publisher_key
 folder=$run/updates
 INI
 [ -f "$run/ssid.txt" ] || echo "Home" >"$run/ssid.txt"
+# The unit reaches the database with the units' account, not the application's.
+cat >"$run/unit.ini" <<INI
+[database]
+host=$VANTOREL_DB_HOST
+port=$VANTOREL_DB_PORT
+name=$VANTOREL_DB_NAME
+user=$VANTOREL_UNIT_DB_USER
+password=$VANTOREL_UNIT_DB_PASSWORD
+INI
 
 # The demo keeps its own user settings, with the demo login filled in.
 export XDG_CONFIG_HOME="$run/config"
@@ -88,7 +97,7 @@ mkdir -p "$XDG_CONFIG_HOME"
 
 # The unit reports for the demo account, and serves its device link on 127.0.0.1:18080 with an
 # identifier of its own (a second unit, not yet registered).
-"$build/tools/unit-sim/unit-sim" --config "$run/vantorel.ini" --login "$login" --interval 2000 \
+"$build/tools/unit-sim/unit-sim" --config "$run/unit.ini" --login "$login" --interval 2000 \
   --device-port 18080 --eid 765432 --firmware-out "$run/firmware-received.bin" --wifi-update-delay 5000 \
   >"$run/unit-sim.log" 2>&1 </dev/null &
 sim_pid=$!

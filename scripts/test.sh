@@ -19,4 +19,7 @@ set -a
 . "$run/ftp.env"
 set +a
 
-ctest --test-dir "$build" --output-on-failure
+# Test programs run side by side: each has a database of its own, and the few that share a
+# resource say so (RESOURCE_LOCK in tests/CMakeLists.txt). They mostly wait on servers, so more run
+# at once than there are cores.
+ctest --test-dir "$build" --output-on-failure -j8

@@ -117,6 +117,30 @@ private slots:
         db.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
         QVERIFY(run(link, [login](DbSession& s) { return LiveReads::readLive(s, login).ok; }));
     }
+
+    // Every desktop client holds the application's account: it may change the three columns the
+    // program writes and nothing else, and may delete nothing.
+    void applicationAccountHoldsOnlyWhatTheProgramUses_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("command word") << "UPDATE re_parameters SET R_command = R_command WHERE R_login = 'nobody'" << true;
+        QTest::newRow("written record") << "UPDATE re_parameters SET Write_Param = NULL WHERE R_login = 'nobody'" << true;
+        QTest::newRow("password") << "UPDATE re_customers SET R_pass = R_pass WHERE R_login = 'nobody'" << true;
+        QTest::newRow("live record") << "UPDATE re_data SET R_data = '' WHERE R_login = 'nobody'" << false;
+        QTest::newRow("reported record") << "UPDATE re_parameters SET Dev_param = '' WHERE R_login = 'nobody'" << false;
+        QTest::newRow("identifier") << "UPDATE re_customers SET EID = '1' WHERE R_login = 'nobody'" << false;
+        QTest::newRow("delete") << "DELETE FROM re_customers WHERE R_login = 'nobody'" << false;
+        QTest::newRow("catalogue") << "UPDATE sx_version SET last_ver = 0 WHERE ID = -1" << false;
+        QTest::newRow("table") << "CREATE TABLE intruder (a INT)" << false;
+    }
+    void applicationAccountHoldsOnlyWhatTheProgramUses()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, allowed);
+        DatabaseLink link(TestDb::endpoint());
+        QCOMPARE(run(link, [sql](DbSession& s) { return s.exec(sql) != nullptr; }), allowed);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseLink)

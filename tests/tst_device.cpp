@@ -288,14 +288,16 @@ private slots:
     void provisioningWithoutAnswer()
     {
         UnitSimProcess unit({QStringLiteral("--provision"), QStringLiteral("silent")});
-        DeviceLink link(loopback(unit.devicePort()));
+        DeviceClient::Timing timing;
+        timing.provisionReplyMs = 1000;
+        DeviceLink link(loopback(unit.devicePort()), timing);
         QElapsedTimer t;
         t.start();
         const Provision r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return provision(c, QByteArray(80, 'x'), s); });
         QVERIFY(r.connected);
         QVERIFY(!r.accepted());
         QCOMPARE(r.reply, QByteArray(2, '\0'));
-        QVERIFY2(t.elapsed() >= 9900, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() >= 990, qPrintable(QString::number(t.elapsed()))); // the whole wait for the answer
     }
 
     void noUnit()
@@ -366,7 +368,7 @@ private slots:
         QTest::newRow("acknowledged") << "none" << true << "";
         QTest::newRow("wrong checksum") << "badsum" << false << "Checksum mismatch! Expected: 7, Received: 8";
         QTest::newRow("wrong header") << "badheader" << false << "Invalid response header";
-        QTest::newRow("one byte only") << "short" << false << "Error reading from TCP client: Read timed out after 5000 ms";
+        QTest::newRow("one byte only") << "short" << false << "Error reading from TCP client: Read timed out after 500 ms";
     }
     void acknowledgedSend()
     {
@@ -375,7 +377,9 @@ private slots:
         QFETCH(QString, message);
         QCOMPARE(xorChecksum(QByteArrayLiteral("FUPD")), quint8(0x07));
         UnitSimProcess unit({QStringLiteral("--device-fault"), fault});
-        DeviceLink link(loopback(unit.devicePort()));
+        DeviceClient::Timing timing;
+        timing.acknowledgementMs = 500;
+        DeviceLink link(loopback(unit.devicePort()), timing);
         const Ack r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) {
             if (auto error = SetupTCPClient(c, s))
                 return Ack{false, *error};

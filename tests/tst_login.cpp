@@ -102,8 +102,10 @@ private slots:
         DatabaseLink link(dead);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(attempt(link, QStringLiteral("anyone"), QStringLiteral("pw")), Outcome::TimedOut);
-        QVERIFY2(t.elapsed() >= 9500 && t.elapsed() < 16000, qPrintable(QString::number(t.elapsed())));
+        LoginService::Timing timing;
+        timing.limitMs = 1000;
+        QCOMPARE(attempt(link, QStringLiteral("anyone"), QStringLiteral("pw"), timing), Outcome::TimedOut);
+        QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 7000, qPrintable(QString::number(t.elapsed())));
     }
 };
 

@@ -69,7 +69,6 @@ private slots:
         QVERIFY(unit.db().commit());
         QTRY_VERIFY(written);
         QVERIFY(written->ok);
-        QCOMPARE(written->word, QStringLiteral("1010000000000000"));
         QCOMPARE(word(f.db, f.login), QStringLiteral("1010000000000000"));
         QCOMPARE(f.db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
                  QStringLiteral("REC"));

@@ -1,5 +1,6 @@
 #include "app/LoginService.h"
 #include "app/PollCycle.h"
+#include "device/DeviceClient.h"
 #include "firmware/ImageTransfer.h"
 #include "firmware/WifiModuleWatch.h"
 #include "unit/ParameterSaver.h"
@@ -36,6 +37,12 @@ private slots:
         QCOMPARE(wifi.readIntervalMs, 1000);
 
         QCOMPARE(ImageTransfer::Timing{}.reportTimeoutMs, 30000);
+
+        const DeviceClient::Timing device;
+        QCOMPARE(device.identityReplyMs, 2000);
+        QCOMPARE(device.provisionReplyMs, 10000);
+        QCOMPARE(device.scanReplyMs, 9000);
+        QCOMPARE(device.acknowledgementMs, 5000);
     }
 };
 

@@ -87,9 +87,8 @@ private slots:
 
         QTemporaryDir folder;
         QTemporaryDir out;
-        const int devicePort = UnitSimProcess::freePort();
         UnitSimProcess unit(login, 500,
-                            {QStringLiteral("--device-port"), QString::number(devicePort), QStringLiteral("--firmware-out"),
+                            {QStringLiteral("--device-port"), QStringLiteral("any"), QStringLiteral("--firmware-out"),
                              out.filePath(QStringLiteral("received.bin")), QStringLiteral("--report-ms"), QStringLiteral("20"),
                              QStringLiteral("--wifi-update-delay"), QStringLiteral("500")});
         QVERIFY(unit.waitForReports(1));
@@ -103,7 +102,7 @@ private slots:
         DeploymentConfig cfg = TestDb::config();
         cfg.update.folder = folder.filePath(QStringLiteral("updates"));
         cfg.update.publisherKey = publisher.publicBase64();
-        cfg.device.port = devicePort;
+        cfg.device.port = unit.devicePort();
         cfg.wifi.ssid.clear();
         cfg.wifi.ssidFile = ssidFile.fileName();
 

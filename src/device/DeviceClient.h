@@ -26,6 +26,16 @@ public:
 
     int connectTimeoutMs = 500;
     int readTimeoutMs = 200;
+
+    // How long the exchanges wait for the unit's answers. Tests shorten them.
+    struct Timing
+    {
+        int identityReplyMs = 2000;
+        int provisionReplyMs = 10000;
+        int scanReplyMs = 9000;
+        int acknowledgementMs = 5000;
+    };
+    Timing timing;
     static constexpr int retryWaitMs = 200;
 
     // One connection attempt, bounded by the connect time-out.

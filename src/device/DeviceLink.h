@@ -20,6 +20,7 @@ class DeviceLink : public QObject
     Q_OBJECT
 public:
     explicit DeviceLink(DeviceEndpoint endpoint, QObject* parent = nullptr);
+    DeviceLink(DeviceEndpoint endpoint, const DeviceClient::Timing& timing, QObject* parent = nullptr);
     ~DeviceLink() override;
 
     // Runs job(client, status) on the worker; done(result) here unless `context` is gone.

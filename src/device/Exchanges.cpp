@@ -29,7 +29,7 @@ Identity queryIdentity(DeviceClient& client, const DeviceStatus& status)
     }
     status({QStringLiteral("Host Connected"), QStringLiteral("Host Connected")});
     // Up to 2 s for the answer, then only what has arrived: a short reply is not waited for again.
-    if (client.write(QByteArrayLiteral("EISE")) && client.waitForData(2000) >= 7) {
+    if (client.write(QByteArrayLiteral("EISE")) && client.waitForData(client.timing.identityReplyMs) >= 7) {
         if (auto reply = client.readExactly(7))
             out.eid = parseIdentity(*reply);
     }
@@ -46,7 +46,7 @@ Provision provision(DeviceClient& client, const QByteArray& frame, const DeviceS
             status({QStringLiteral("Host Niepołączony."), QStringLiteral("Host Not Connected")});
     });
     if (out.connected) {
-        client.readTimeoutMs = 10000;
+        client.readTimeoutMs = client.timing.provisionReplyMs;
         if (client.write(frame)) {
             if (auto reply = client.readExactly(2))
                 out.reply = *reply;
@@ -108,7 +108,7 @@ Scan scanNetworks(DeviceClient& client, const DeviceStatus& status)
     if (out.connected) {
         client.readTimeoutMs = 1000;
         if (client.write(QByteArrayLiteral("NETS"))) {
-            client.readTimeoutMs = 9000;
+            client.readTimeoutMs = client.timing.scanReplyMs;
             if (auto h = client.readExactly(6))
                 header = *h;
         }
@@ -155,10 +155,9 @@ std::optional<QString> SetupTCPClient(DeviceClient& client, const DeviceStatus& 
 Ack SendDataTCPClient(DeviceClient& client, const QByteArray& request, int responseBytes)
 {
     const quint8 checksum = xorChecksum(request);
-    client.readTimeoutMs = 5000;
+    client.readTimeoutMs = client.timing.acknowledgementMs;
     if (!client.write(request))
         return {false, QStringLiteral("Error writing to TCP client: ") + client.lastError()};
-    client.readTimeoutMs = 5000;
     const auto reply = client.readExactly(responseBytes);
     if (!reply)
         return {false, QStringLiteral("Error reading from TCP client: ") + client.lastError()};

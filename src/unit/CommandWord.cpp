@@ -9,35 +9,6 @@ std::optional<QString> withFlag(const QString& stored, int position)
     return withPosition(stored, position, u'1');
 }
 
-Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam, bool unlessSet)
-{
-    Written out;
-    out.ok = db.transaction([&] {
-        auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :login FOR UPDATE"),
-                         {{QStringLiteral(":login"), login}});
-        if (!q || !q->next())
-            return false; // no row: an UPDATE would touch nothing
-        const QString stored = q->value(0).toString();
-        q->finish();
-        if (unlessSet && stored.size() >= position && position >= 1 && stored.at(position - 1) == u'1') {
-            out.busy = true;
-            return false; // nothing written; the lock is released
-        }
-        const std::optional<QString> word = withFlag(stored, position);
-        if (!word)
-            return false;
-        out.word = *word;
-        if (writeParam
-            && !db.exec(QStringLiteral("UPDATE re_parameters SET Write_Param = :param WHERE R_login = :login"),
-                        {{QStringLiteral(":param"), *writeParam}, {QStringLiteral(":login"), login}}))
-            return false;
-        return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE R_login = :login"),
-                       {{QStringLiteral(":word"), out.word}, {QStringLiteral(":login"), login}})
-             != nullptr;
-    });
-    return out;
-}
-
 std::optional<QString> withPosition(const QString& stored, int position, QChar value)
 {
     if (position < 1 || position > length)
@@ -68,31 +39,59 @@ Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& bind
         out.word = q->value(0).toString();
     return out;
 }
+
+// One UPDATE computes the new word from the stored one: the statement's row lock covers the read,
+// so a request the unit or another window sets meanwhile is never overwritten, and it costs one
+// round trip. The word is rebuilt by the rule of withPosition().
+Written writePosition(DbSession& db, const QString& where, const DbSession::Binds& whereBinds, int position,
+                      QChar value, const std::optional<QString>& writeParam, bool unlessSet)
+{
+    Written out;
+    DbSession::Binds binds = whereBinds;
+    if (position < 1 || position > length)
+        return out;
+    QString sql = QStringLiteral("UPDATE re_parameters SET ");
+    if (writeParam) {
+        sql += QStringLiteral("Write_Param = :param, ");
+        binds.emplace_back(QStringLiteral(":param"), *writeParam);
+    }
+    sql += QStringLiteral("R_command = INSERT(IF(R_command IS NULL OR CHAR_LENGTH(R_command) < :len OR LEFT(R_command, 4) = '____', "
+                          "'0000000000000000', R_command), :pos, 1, :value) WHERE ")
+         + where;
+    binds.emplace_back(QStringLiteral(":len"), position);
+    binds.emplace_back(QStringLiteral(":pos"), position);
+    binds.emplace_back(QStringLiteral(":value"), QString(value));
+    if (unlessSet) {
+        sql += QStringLiteral(" AND NOT (CHAR_LENGTH(R_command) >= :setLen AND SUBSTRING(R_command, :setPos, 1) = '1')");
+        binds.emplace_back(QStringLiteral(":setLen"), position);
+        binds.emplace_back(QStringLiteral(":setPos"), position);
+    }
+    auto q = db.exec(sql, binds);
+    if (!q)
+        return out;
+    if (q->numRowsAffected() > 0) {
+        out.ok = true;
+        return out;
+    }
+    // Nothing changed: no row, a flag still set (unlessSet), or the word already as asked.
+    const Read now = readWhere(db, where, whereBinds);
+    out.ok = now.ok && now.row;
+    out.busy = out.ok && unlessSet && now.word.size() >= position && now.word.at(position - 1) == u'1';
+    if (out.busy)
+        out.ok = false;
+    return out;
+}
 } // namespace
+
+Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam, bool unlessSet)
+{
+    return writePosition(db, QStringLiteral("R_login = :login"), {{QStringLiteral(":login"), login}}, position, u'1',
+                         writeParam, unlessSet);
+}
 
 Written setPosition(DbSession& db, const QString& login, int position, QChar value)
 {
-    Written out;
-    if (position < 1 || position > length)
-        return out;
-    bool row = false;
-    const bool committed = db.transaction([&] {
-        auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + exactLogin + QStringLiteral(" FOR UPDATE"),
-                         loginBinds(login));
-        if (!q)
-            return false;
-        row = q->next();
-        if (!row)
-            return false; // no account row: nothing to change
-        const QString stored = q->value(0).toString();
-        q->finish();
-        out.word = *withPosition(stored, position, value);
-        DbSession::Binds binds = loginBinds(login);
-        binds.emplace_back(QStringLiteral(":word"), out.word);
-        return db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :word WHERE ") + exactLogin, binds) != nullptr;
-    });
-    out.ok = committed && row;
-    return out;
+    return writePosition(db, exactLogin, loginBinds(login), position, value, std::nullopt, false);
 }
 
 Read read(DbSession& db, const QString& login)

@@ -30,12 +30,11 @@ struct Written
 {
     bool ok = false;   // false: the database failed, or the account has no row; nothing was stored
     bool busy = false; // not written: the flag was still set (the unit may be reading the previous record)
-    QString word;      // the word written
 };
 
-// Sets the flag in one transaction that locks the row while it reads, so a change the unit makes
-// meanwhile is never overwritten. With `writeParam`, stores the written parameter record in the
-// same transaction, before the word. With `unlessSet`, writes nothing while the flag is still set
+// Sets the flag in one statement that computes the word from the stored one under the row's lock,
+// so a change the unit makes meanwhile is never overwritten. With `writeParam`, stores the written parameter record in the
+// same statement. With `unlessSet`, writes nothing while the flag is still set
 // (busy). An account without a row is a failure: there is nothing to set.
 Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam = {},
                 bool unlessSet = false);
@@ -48,8 +47,8 @@ struct Read
 };
 Read read(DbSession& db, const QString& login);
 
-// Sets one position to `value` and leaves every other request as it is, in one transaction that
-// locks the row while it reads. Only the account whose login matches exactly, letter case too.
+// Sets one position to `value` and leaves every other request as it is, in one statement that
+// computes the word under the row's lock. Only the account whose login matches exactly, letter case too.
 Written setPosition(DbSession& db, const QString& login, int position, QChar value);
 // Reads the word of the account whose login matches exactly.
 Read readExact(DbSession& db, const QString& login);

@@ -95,7 +95,7 @@ void ParameterSaver::stored(const Pending& save, const CommandWord::Written& wri
     if (overUnanswered)
         emit storedOverUnanswered(save.id);
     m_pending.reset();
-    readBack(save.login, written.word, Variant::Save, 1, [this, save](bool matched, bool failed) {
+    readBack(save.login, Variant::Save, 1, [this, save](bool matched, bool failed) {
         finish(save.id, failed ? SaveOutcome::Failed : matched ? SaveOutcome::Matched : SaveOutcome::NotMatched, save.login);
     });
     startNext();
@@ -161,12 +161,12 @@ void ParameterSaver::resetFilter(const QString& login)
                 emit filterResetFinished(false);
                 return;
             }
-            readBack(login, written.word, Variant::FilterReset, 1,
+            readBack(login, Variant::FilterReset, 1,
                      [this](bool, bool) { emit filterResetFinished(true); });
         });
 }
 
-void ParameterSaver::readBack(const QString& login, const QString& expected, Variant variant, int read,
+void ParameterSaver::readBack(const QString& login, Variant variant, int read,
                               std::function<void(bool, bool)> done)
 {
     m_db.post(
@@ -177,10 +177,6 @@ void ParameterSaver::readBack(const QString& login, const QString& expected, Var
                 word = CommandWord::idle;
             if (variant == Variant::Save && !r.ok) {
                 done(false, true);
-                return;
-            }
-            if (word == expected) {
-                done(true, false);
                 return;
             }
             // Only the request's own position is judged: the unit or another window may change the
@@ -196,6 +192,6 @@ void ParameterSaver::readBack(const QString& login, const QString& expected, Var
                 return;
             }
             QTimer::singleShot(m_timing.readBackIntervalMs, this,
-                               [=, this] { readBack(login, expected, variant, read + 1, done); });
+                               [=, this] { readBack(login, variant, read + 1, done); });
         });
 }

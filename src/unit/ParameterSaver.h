@@ -63,7 +63,7 @@ signals:
 
 private:
     enum class Variant { Save, FilterReset };
-    void readBack(const QString& login, const QString& expected, Variant variant, int read,
+    void readBack(const QString& login, Variant variant, int read,
                   std::function<void(bool matched, bool failed)> done);
     struct Pending
     {

@@ -1,25 +1,95 @@
 #include "support/TestDb.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QTest>
+
+namespace {
+
+DatabaseEndpoint adminEndpoint()
+{
+    DatabaseEndpoint ep = TestDb::endpoint();
+    ep.user = qEnvironmentVariable("VANTOREL_DB_ADMIN_USER");
+    ep.password = qEnvironmentVariable("VANTOREL_DB_ADMIN_PASSWORD");
+    return ep;
+}
+
+QSqlDatabase connectAs(const QString& connection, const DatabaseEndpoint& ep, const QString& database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+    db.setHostName(ep.host);
+    db.setPort(ep.port);
+    db.setDatabaseName(database);
+    db.setUserName(ep.user);
+    db.setPassword(ep.password);
+    if (ep.host.isEmpty())
+        qWarning("VANTOREL_DB_HOST is not set: run the tests through scripts/test.sh");
+    else if (!db.open())
+        qWarning("cannot open the test database: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+bool runScript(QSqlDatabase& db, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("cannot read %s", qPrintable(path));
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    const QStringList statements = text.split(u';', Qt::SkipEmptyParts);
+    for (const QString& statement : statements) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            qWarning("%s: %s", qPrintable(path), qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each test program has a database of its own (ctest names it, see tests/CMakeLists.txt), so test
+// programs can run side by side. It is made once per process with the schema and the accounts'
+// grants the program runs with.
+void ensureDatabase()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const DatabaseEndpoint ep = adminEndpoint();
+    if (ep.host.isEmpty() || ep.name.isEmpty())
+        return;
+    {
+        QSqlDatabase db = connectAs(QStringLiteral("testdb-setup"), ep, QString());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                        .arg(ep.name))
+            || !q.exec(QStringLiteral("USE `%1`").arg(ep.name)))
+            qWarning("cannot create the test database: %s", qPrintable(q.lastError().text()));
+        runScript(db, QStringLiteral(VANTOREL_DB_DIR "/schema.sql"));
+        runScript(db, QStringLiteral(VANTOREL_DB_DIR "/grants.sql"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("testdb-setup"));
+}
+
+} // namespace
 
 TestDb::TestDb()
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("testdb-%1").arg(counter.fetchAndAddRelaxed(1));
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
-    const DatabaseEndpoint ep = endpoint();
-    m_db.setHostName(ep.host);
-    m_db.setPort(ep.port);
-    m_db.setDatabaseName(ep.name);
-    m_db.setUserName(ep.user);
-    m_db.setPassword(ep.password);
-    if (ep.host.isEmpty())
-        qWarning("VANTOREL_DB_HOST is not set: run the tests through scripts/test.sh");
-    else
-        m_db.open();
+    ensureDatabase();
+    // Set-up and checks need more than the application may do (deleting rows, locking tables).
+    const DatabaseEndpoint ep = adminEndpoint();
+    m_db = connectAs(m_name, ep, ep.name);
 }
 
 TestDb::~TestDb()
@@ -31,6 +101,7 @@ TestDb::~TestDb()
 
 DatabaseEndpoint TestDb::endpoint()
 {
+    ensureDatabase();
     DatabaseEndpoint ep;
     ep.host = qEnvironmentVariable("VANTOREL_DB_HOST");
     ep.port = qEnvironmentVariableIntValue("VANTOREL_DB_PORT");

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-// The private MariaDB that scripts/test.sh starts; its endpoint comes from VANTOREL_DB_*.
+// The private MariaDB that scripts/test.sh starts; its endpoint comes from VANTOREL_DB_*. A TestDb
+// is the administrator's connection for set-up and checks; endpoint() and config() are what the
+// program connects with, the application's account.
 class TestDb
 {
 public:

@@ -11,9 +11,7 @@ UnitSimProcess::UnitSimProcess(const QString& login, int intervalMs, const QStri
 
 UnitSimProcess::UnitSimProcess(const QStringList& deviceArgs)
 {
-    m_devicePort = freePort();
-    start(QStringList{QStringLiteral("--device-port"), QString::number(m_devicePort)} + deviceArgs);
-    waitForOutput(QStringLiteral("device link on"));
+    start(QStringList{QStringLiteral("--device-port"), QStringLiteral("any")} + deviceArgs);
 }
 
 int UnitSimProcess::freePort()
@@ -28,8 +26,31 @@ void UnitSimProcess::start(const QStringList& args)
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readOutput(); });
     // A test that dies closes the simulator's input, and the simulator ends with it.
+    // The unit reaches the database with the units' account, as a real one does.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(QStringLiteral("VANTOREL_UNIT_DB_USER"))) {
+        env.insert(QStringLiteral("VANTOREL_DB_USER"), env.value(QStringLiteral("VANTOREL_UNIT_DB_USER")));
+        env.insert(QStringLiteral("VANTOREL_DB_PASSWORD"), env.value(QStringLiteral("VANTOREL_UNIT_DB_PASSWORD")));
+    }
+    m_process.setProcessEnvironment(env);
     m_process.start(QStringLiteral(UNIT_SIM_PATH), QStringList{QStringLiteral("--exit-on-eof")} + args);
     m_process.waitForStarted();
+    // "--device-port any": the simulator picks a free port and says which, so parallel tests
+    // never race for one.
+    const qsizetype port = args.indexOf(QStringLiteral("--device-port"));
+    if (port >= 0 && port + 1 < args.size()) {
+        const QString marker = QStringLiteral("device link on 127.0.0.1:");
+        if (waitForOutput(marker)) {
+            const qsizetype at = m_output.indexOf(marker) + marker.size();
+            QDeadlineTimer deadline(5000);
+            while (m_output.indexOf(u'\n', at) < 0 && !deadline.hasExpired() && m_process.waitForReadyRead(200))
+                readOutput();
+            qsizetype end = at;
+            while (end < m_output.size() && m_output.at(end).isDigit())
+                ++end;
+            m_devicePort = m_output.mid(at, end - at).toInt();
+        }
+    }
 }
 
 bool UnitSimProcess::waitForOutput(const QString& text, int timeoutMs)

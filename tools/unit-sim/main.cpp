@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption ackInstantOpt(QStringLiteral("ack-instant"), QStringLiteral("Clear the parameters-written flag before the app can read it back."));
     const QCommandLineOption noRowOpt(QStringLiteral("no-param-row"), QStringLiteral("Delete the account's parameter row at start."));
     const QCommandLineOption exitOnEofOpt(QStringLiteral("exit-on-eof"), QStringLiteral("Exit when standard input closes (when the program that started it is gone)."));
-    const QCommandLineOption devicePortOpt(QStringLiteral("device-port"), QStringLiteral("Serve the device link on this loopback port."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption devicePortOpt(QStringLiteral("device-port"), QStringLiteral("Serve the device link on this loopback port (any: a free one, printed)."), QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption eidOpt(QStringLiteral("eid"), QStringLiteral("Identifier the unit reports (123456)."), QStringLiteral("n"), QStringLiteral("123456"));
     const QCommandLineOption provisionOpt(QStringLiteral("provision"), QStringLiteral("Answer to Wi-Fi provisioning: accept, refuse, silent."), QStringLiteral("answer"), QStringLiteral("accept"));
     const QCommandLineOption deviceFaultOpt(QStringLiteral("device-fault"), QStringLiteral("none, silent, short, drop, slow, badsum."), QStringLiteral("fault"), QStringLiteral("none"));
@@ -83,8 +83,10 @@ int main(int argc, char* argv[])
     if (db.port == 0)
         db.port = 3306;
     const QString login = parser.value(loginOpt);
-    const int devicePort = parser.value(devicePortOpt).toInt();
-    if ((login.isEmpty() || db.host.isEmpty()) && devicePort == 0) {
+    const bool anyDevicePort = parser.value(devicePortOpt) == QLatin1String("any");
+    const int devicePort = anyDevicePort ? 0 : parser.value(devicePortOpt).toInt();
+    const bool serveDevice = anyDevicePort || devicePort != 0;
+    if ((login.isEmpty() || db.host.isEmpty()) && !serveDevice) {
         std::fputs("unit-sim: give --login with a database endpoint, or --device-port (see --help)\n", stderr);
         return 2;
     }
@@ -106,7 +108,7 @@ int main(int argc, char* argv[])
     device.nakBlock = parser.value(nakBlockOpt).toInt();
     device.blockDelayMs = parser.value(blockDelayOpt).toInt();
     device.reportMs = parser.value(reportMsOpt).toInt();
-    if (devicePort != 0 && !device.listen(static_cast<quint16>(devicePort))) {
+    if (serveDevice && !device.listen(static_cast<quint16>(devicePort))) {
         std::fprintf(stderr, "unit-sim: cannot listen on 127.0.0.1:%d\n", devicePort);
         return 1;
     }
@@ -183,7 +185,7 @@ int main(int argc, char* argv[])
 
     if (sim)
         sim->start();
-    if (devicePort != 0)
+    if (serveDevice)
         QTextStream(stdout) << "device link on 127.0.0.1:" << device.port() << Qt::endl;
     return QCoreApplication::exec();
 }
