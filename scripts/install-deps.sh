@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql qt6-qpa-plugins libgl-dev
-  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev
+  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libmariadb-dev
   mariadb-server mariadb-client
   pure-ftpd
   xvfb xauth

@@ -141,6 +141,53 @@ private slots:
         DatabaseLink link(TestDb::endpoint());
         QCOMPARE(run(link, [sql](DbSession& s) { return s.exec(sql) != nullptr; }), allowed);
     }
+
+    // Placeholders become "?" in order; a colon inside quotes or before a digit is text.
+    void placeholdersOutsideQuotesOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two") << "SELECT a FROM t WHERE x = :login AND BINARY x = :exact" << "SELECT a FROM t WHERE x = ? AND BINARY x = ?"
+                             << QStringList{":login", ":exact"};
+        QTest::newRow("quoted") << "SELECT DATE_FORMAT(t, '%H:%i:%s'), CONVERT_TZ(t, @@time_zone, '+00:00') WHERE a = :a"
+                                << "SELECT DATE_FORMAT(t, '%H:%i:%s'), CONVERT_TZ(t, @@time_zone, '+00:00') WHERE a = ?" << QStringList{":a"};
+        QTest::newRow("escaped quote") << "SELECT 'it\\'s :not' , :yes" << "SELECT 'it\\'s :not' , ?" << QStringList{":yes"};
+        QTest::newRow("repeated") << "UPDATE t SET a = :v WHERE b = :v" << "UPDATE t SET a = ? WHERE b = ?" << QStringList{":v", ":v"};
+    }
+    void placeholdersOutsideQuotesOnly()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        const auto [positional, found] = Statement::positional(sql);
+        QCOMPARE(QString::fromUtf8(positional), text);
+        QCOMPARE(found, names);
+    }
+
+    // Values travel as bound parameters and come back as they went: text of any script, quotes,
+    // numbers, NULL, the empty string.
+    void valuesRoundTrip()
+    {
+        DatabaseLink link(TestDb::endpoint());
+        const QString tricky = QStringLiteral("Zażółć ' \" \\ ; -- 😀");
+        const auto row = run(link, [tricky](DbSession& s) {
+            QList<QVariant> out;
+            auto* q = s.exec(QStringLiteral("SELECT :text, :number + 1, :missing, '', :text2 IS NULL"),
+                             {{QStringLiteral(":text"), tricky}, {QStringLiteral(":number"), 41}, {QStringLiteral(":text2"), QVariant()}});
+            if (q && q->next())
+                for (int i = 0; i < 5; ++i)
+                    out << q->value(i);
+            return out;
+        });
+        QCOMPARE(row.size(), 5);
+        QCOMPARE(row[0].toString(), tricky);
+        QCOMPARE(row[1].toInt(), 42);
+        QVERIFY(row[2].isNull()); // a placeholder given no value is NULL
+        QVERIFY(!row[3].isNull());
+        QCOMPARE(row[3].toString(), QString());
+        QCOMPARE(row[4].toInt(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseLink)

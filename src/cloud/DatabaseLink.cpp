@@ -2,7 +2,10 @@
 
 #include <QAtomicInt>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <mysql.h>
 
 Q_LOGGING_CATEGORY(lcDb, "vantorel.db")
 
@@ -102,27 +105,27 @@ void DbSession::rememberError(const QSqlError& error)
     qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << m_lastError;
 }
 
-QSqlQuery* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
+Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
 {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        auto query = std::make_unique<QSqlQuery>(m_db);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql)) {
-            error = query->lastError();
+        // The driver's own connection: statements share its session (time zone, transaction).
+        const QVariant handle = m_db.driver()->handle();
+        const char* type = handle.typeName();
+        if (!type || (qstrcmp(type, "MYSQL*") != 0 && qstrcmp(type, "st_mysql*") != 0)
+            || !*static_cast<MYSQL* const*>(handle.constData())) {
+            error = QSqlError(QStringLiteral("no database connection"), {}, QSqlError::ConnectionError);
             return nullptr;
         }
-        it = m_prepared.emplace(sql, std::move(query)).first;
+        auto statement = Statement::prepare(*static_cast<MYSQL* const*>(handle.constData()), sql, error);
+        if (!statement)
+            return nullptr;
+        it = m_prepared.emplace(sql, std::move(statement)).first;
     }
-    QSqlQuery& query = *it->second;
-    query.finish(); // whatever the last use left unread
-    for (const auto& [name, value] : binds)
-        query.bindValue(name, value);
-    if (!query.exec()) {
-        error = query.lastError();
+    Statement& statement = *it->second;
+    if (!statement.exec(binds, error))
         return nullptr;
-    }
-    return &query;
+    return &statement;
 }
 
 void DbSession::closeConnection()
@@ -131,7 +134,7 @@ void DbSession::closeConnection()
     m_db.close();
 }
 
-QSqlQuery* DbSession::exec(const QString& sql, const Binds& binds)
+Statement* DbSession::exec(const QString& sql, const Binds& binds)
 {
     if (!EnsureMyConnection())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/DeploymentConfig.h"
 #include "base/SerialWorker.h"
+#include "cloud/Statement.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -35,11 +36,11 @@ public:
 
     using Binds = std::vector<std::pair<QString, QVariant>>;
     // Binds every value and executes `sql`, prepared once per connection and reused (one round
-    // trip a statement instead of three). When the first attempt fails because the connection was
+    // trip a statement). When the first attempt fails because the connection was
     // lost, reopens it once, prepares again and retries (Query_Open's rule, for every statement).
     // The query belongs to the session: read it before the same statement is executed again.
     // Null when it failed.
-    QSqlQuery* exec(const QString& sql, const Binds& binds = {});
+    Statement* exec(const QString& sql, const Binds& binds = {});
     // Statements prepared on the current connection.
     int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
@@ -72,7 +73,7 @@ private:
     void apply(const DatabaseEndpoint& endpoint);
     bool beginTransaction();
     void rememberError(const QSqlError& error);
-    QSqlQuery* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
+    Statement* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
     void closeConnection();
 
     DatabaseEndpoint m_endpoint;
@@ -80,7 +81,7 @@ private:
     QSqlDatabase m_db;
     QString m_lastError;
     bool m_inTransaction = false;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared; // by statement text, this connection's
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_prepared; // by statement text, this connection's
 };
 
 // The link to the cloud database: every exchange is posted to the worker thread that owns the

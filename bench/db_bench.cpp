@@ -1,0 +1,247 @@
+// Database link benchmark: what a logged-in client costs the cloud database, on the program's own
+// code paths (the poll, the login, the save), through a counting proxy that can also delay every
+// round trip. Prints a table and exits non-zero when a bound is broken:
+//   - poll and login time with 1,000,000 live rows and 100,000 accounts / with 1 row:  < 2
+//   - poll time under an added round-trip delay d / d:                                  <= 1.5
+//   - longest stall of the GUI thread while polling a server 2 s away:                  < 50 ms
+// Run it with scripts/bench.sh (a private MariaDB, like the tests).
+//   db-bench [--rows N] [--accounts N] [--delay-ms D]
+#include "CountingProxy.h"
+
+#include "app/LoginService.h"
+#include "app/PasswordHash.h"
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
+#include "support/TestDb.h"
+#include "unit/ParameterSaver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString benchLogin = QStringLiteral("bench.owner");
+const QString benchPassword = QStringLiteral("bench-password");
+const QString liveRecord = QStringLiteral("0T0215L0_+21.5_+19.2_+04.1_+12.7_078_3_2_1_0_1_0_1_0_+21.0_45_1013_087_1_");
+
+// Runs `start` and spins the event loop until `finished` is called (or 60 s pass).
+double timedMs(const std::function<void(std::function<void()>)>& start)
+{
+    QEventLoop loop;
+    bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Paths
+{
+    DatabaseLink& link;
+    PollCycle& poll;
+    ParameterSaver& saver;
+    TestDb& admin;
+
+    double pollOnce()
+    {
+        return timedMs([&](auto finished) {
+            auto c = std::make_shared<QMetaObject::Connection>();
+            *c = QObject::connect(&poll, &PollCycle::pollFinished, [c, finished] {
+                QObject::disconnect(*c);
+                finished();
+            });
+            poll.pollNow();
+        });
+    }
+
+    double loginOnce()
+    {
+        return timedMs([&](auto finished) {
+            link.post(&poll, [](DbSession& s) { return LoginService::attempt(s, benchLogin, benchPassword); },
+                      [finished](LoginService::Outcome) { finished(); });
+        });
+    }
+
+    double saveOnce()
+    {
+        // The unit has taken the previous record: the flag is clear.
+        admin.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000000000000000' WHERE R_login = :l"),
+                   {{QStringLiteral(":l"), benchLogin}});
+        return timedMs([&](auto finished) {
+            auto c = std::make_shared<QMetaObject::Connection>();
+            *c = QObject::connect(&saver, &ParameterSaver::saveFinished, [c, finished](int, SaveOutcome) {
+                QObject::disconnect(*c);
+                finished();
+            });
+            saver.save(benchLogin, QStringLiteral("0T000L0_"));
+        });
+    }
+};
+
+struct Cost
+{
+    double roundTrips = 0;
+    double bytes = 0;
+};
+
+Cost counted(CountingProxy& proxy, int times, const std::function<void()>& action)
+{
+    proxy.resetCounts();
+    for (int i = 0; i < times; ++i)
+        action();
+    const auto c = proxy.counts();
+    return {double(c.roundTrips) / times, double(c.bytesToServer + c.bytesToClient) / times};
+}
+
+void fill(TestDb& admin, int rows, int accounts, const QString& hash)
+{
+    // Others' rows, as a full cloud holds them; the bench account stays the one being read.
+    admin.exec(QStringLiteral("INSERT INTO re_data (EID, R_login, R_data, ttim) "
+                              "SELECT seq, CONCAT('unit', seq), :rec, NOW() FROM seq_1_to_%1").arg(rows),
+               {{QStringLiteral(":rec"), liveRecord}});
+    admin.exec(QStringLiteral("INSERT INTO re_customers (EID, R_login, R_pass) "
+                              "SELECT seq, CONCAT('unit', seq), :pass FROM seq_1_to_%1").arg(accounts),
+               {{QStringLiteral(":pass"), hash}});
+    admin.exec(QStringLiteral("INSERT INTO re_parameters (EID, R_login) SELECT seq, CONCAT('unit', seq) FROM seq_1_to_%1").arg(accounts));
+    admin.exec(QStringLiteral("ANALYZE TABLE re_data, re_customers, re_parameters"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("vantorel.*.debug=false\nvantorel.db.warning=false"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Costs of the database link on the program's code paths."));
+    parser.addHelpOption();
+    const QCommandLineOption rowsOpt(QStringLiteral("rows"), QStringLiteral("Live rows of other units (1000000)."), QStringLiteral("n"), QStringLiteral("1000000"));
+    const QCommandLineOption accountsOpt(QStringLiteral("accounts"), QStringLiteral("Other accounts (100000)."), QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption delayOpt(QStringLiteral("delay-ms"), QStringLiteral("Added round-trip delay (50)."), QStringLiteral("ms"), QStringLiteral("50"));
+    parser.addOptions({rowsOpt, accountsOpt, delayOpt});
+    parser.process(app);
+    const int rows = parser.value(rowsOpt).toInt();
+    const int accounts = parser.value(accountsOpt).toInt();
+    const int delayMs = parser.value(delayOpt).toInt();
+
+    // A database of its own, made fresh: schema and grants as the program runs with.
+    qputenv("VANTOREL_DB_NAME", "vantorel_bench");
+    TestDb admin;
+    if (!admin.isOpen()) {
+        std::fprintf(stderr, "db-bench: no database (run it through scripts/bench.sh): %s\n", qPrintable(admin.error()));
+        return 2;
+    }
+    for (const char* table : {"re_data", "re_parameters", "re_customers"})
+        admin.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    const QString hash = PasswordHash::hash(benchPassword);
+    admin.createAccount(benchLogin, hash);
+    admin.setLiveRecord(benchLogin, liveRecord);
+
+    DatabaseEndpoint direct = TestDb::endpoint();
+    CountingProxy proxy(QHostAddress(direct.host), static_cast<quint16>(direct.port));
+    DatabaseEndpoint viaProxy = direct;
+    viaProxy.port = proxy.port();
+
+    DatabaseLink link(viaProxy);
+    SessionState session;
+    session.isLoginOk = true;
+    session.login = benchLogin;
+    PollCycle poll(link, session);
+    PollCycle::Timing pollTiming;
+    pollTiming.timeoutMs = 30000; // a 2 s server must not count as failed here
+    poll.setTiming(pollTiming);
+    ParameterSaver saver(link);
+    Paths paths{link, poll, saver, admin};
+
+    // Warm up: the connection is open and each statement prepared, as in a running program.
+    paths.pollOnce();
+    paths.loginOnce();
+    paths.saveOnce();
+
+    const Cost pollCost = counted(proxy, 20, [&] { paths.pollOnce(); });
+    const Cost loginCost = counted(proxy, 3, [&] { paths.loginOnce(); });
+    const Cost saveCost = counted(proxy, 3, [&] { paths.saveOnce(); });
+
+    auto medianOf = [](int times, const std::function<double()>& f) {
+        std::vector<double> v;
+        for (int i = 0; i < times; ++i)
+            v.push_back(f());
+        return median(v);
+    };
+    const double pollSmall = medianOf(51, [&] { return paths.pollOnce(); });
+    const double loginSmall = medianOf(9, [&] { return paths.loginOnce(); });
+    const double saveSmall = medianOf(5, [&] { return paths.saveOnce(); });
+
+    std::fprintf(stderr, "filling %d live rows and %d accounts...\n", rows, accounts);
+    fill(admin, rows, accounts, hash);
+    const double pollBig = medianOf(51, [&] { return paths.pollOnce(); });
+    const double loginBig = medianOf(9, [&] { return paths.loginOnce(); });
+
+    proxy.setDelayMs(delayMs);
+    const double pollDelayed = medianOf(9, [&] { return paths.pollOnce(); });
+    const double saveDelayed = medianOf(3, [&] { return paths.saveOnce(); });
+
+    // The GUI thread beats every 5 ms while the poll runs against a server 2 s away.
+    proxy.setDelayMs(2000);
+    qint64 longestStallMs = 0;
+    {
+        QElapsedTimer beat;
+        beat.start();
+        QTimer heart;
+        heart.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heart, &QTimer::timeout, [&] {
+            longestStallMs = std::max(longestStallMs, beat.restart());
+        });
+        heart.start(5);
+        for (int i = 0; i < 3; ++i)
+            paths.pollOnce();
+        longestStallMs = std::max(longestStallMs, beat.elapsed());
+    }
+    proxy.setDelayMs(0);
+
+    const double scalePoll = pollBig / pollSmall;
+    const double scaleLogin = loginBig / loginSmall;
+    const double delayRatio = pollDelayed / delayMs;
+    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50;
+
+    std::printf("%-46s %12s %12s\n", "", "round trips", "bytes");
+    std::printf("%-46s %12.1f %12.0f\n", "steady poll", pollCost.roundTrips, pollCost.bytes);
+    std::printf("%-46s %12.1f %12.0f\n", "login", loginCost.roundTrips, loginCost.bytes);
+    std::printf("%-46s %12.1f %12.0f\n", "save (store + read-back)", saveCost.roundTrips, saveCost.bytes);
+    std::printf("\n%-46s %12s %12s %8s\n", "median ms", "1 row", "full cloud", "ratio");
+    std::printf("%-46s %12.2f %12.2f %8.2f%s\n", "poll", pollSmall, pollBig, scalePoll, scalePoll < 2 ? "" : "  OUT OF BOUNDS (< 2)");
+    std::printf("%-46s %12.2f %12.2f %8.2f%s\n", "login", loginSmall, loginBig, scaleLogin, scaleLogin < 2 ? "" : "  OUT OF BOUNDS (< 2)");
+    std::printf("  (full cloud: %d live rows, %d accounts)\n", rows, accounts);
+    std::printf("\n%-46s %12.1f ms  = %.2f x d%s\n", QStringLiteral("poll, round trip + %1 ms").arg(delayMs).toUtf8().constData(),
+                pollDelayed, delayRatio, delayRatio <= 1.5 ? "" : "  OUT OF BOUNDS (<= 1.5)");
+    std::printf("%-46s %12.1f ms  (of which 500 ms the unit's start delay)\n",
+                QStringLiteral("save, round trip + %1 ms").arg(delayMs).toUtf8().constData(), saveDelayed);
+    std::printf("%-46s %12.1f ms  (no added delay)\n", "save", saveSmall);
+    std::printf("%-46s %12lld ms%s\n", "GUI thread's longest stall, server 2 s away", static_cast<long long>(longestStallMs),
+                longestStallMs < 50 ? "" : "  OUT OF BOUNDS (< 50)");
+    std::printf("\n%s\n", ok ? "all within bounds" : "OUT OF BOUNDS");
+    return ok ? 0 : 1;
+}
