@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -147,62 +148,81 @@ int main(int argc, char** argv)
     const int accounts = parser.value(accountsOpt).toInt();
     const int delayMs = parser.value(delayOpt).toInt();
 
-    // A database of its own, made fresh: schema and grants as the program runs with.
+    // Two databases made fresh with the schema and grants the program runs with: one holding only
+    // the bench account, one a full cloud around it. Their timings are taken in turns, so a
+    // passing disturbance of the machine falls on both alike.
     qputenv("VANTOREL_DB_NAME", "vantorel_bench");
+    TestDb::prepareDatabase(QStringLiteral("vantorel_bench_full"));
     TestDb admin;
-    if (!admin.isOpen()) {
+    TestDb fullAdmin(QStringLiteral("vantorel_bench_full"));
+    if (!admin.isOpen() || !fullAdmin.isOpen()) {
         std::fprintf(stderr, "db-bench: no database (run it through scripts/bench.sh): %s\n", qPrintable(admin.error()));
         return 2;
     }
-    for (const char* table : {"re_data", "re_parameters", "re_customers"})
-        admin.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     const QString hash = PasswordHash::hash(benchPassword);
-    admin.createAccount(benchLogin, hash);
-    admin.setLiveRecord(benchLogin, liveRecord);
+    for (TestDb* db : {&admin, &fullAdmin}) {
+        for (const char* table : {"re_data", "re_parameters", "re_customers"})
+            db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        db->createAccount(benchLogin, hash);
+        db->setLiveRecord(benchLogin, liveRecord);
+    }
+    std::fprintf(stderr, "filling %d live rows and %d accounts...\n", rows, accounts);
+    fill(fullAdmin, rows, accounts, hash);
 
     DatabaseEndpoint direct = TestDb::endpoint();
     CountingProxy proxy(QHostAddress(direct.host), static_cast<quint16>(direct.port));
     DatabaseEndpoint viaProxy = direct;
     viaProxy.port = proxy.port();
+    CountingProxy fullProxy(QHostAddress(direct.host), static_cast<quint16>(direct.port)); // the same path
+    DatabaseEndpoint full = viaProxy;
+    full.port = fullProxy.port();
+    full.name = QStringLiteral("vantorel_bench_full");
 
-    DatabaseLink link(viaProxy);
     SessionState session;
     session.isLoginOk = true;
     session.login = benchLogin;
-    PollCycle poll(link, session);
     PollCycle::Timing pollTiming;
     pollTiming.timeoutMs = 30000; // a 2 s server must not count as failed here
+
+    DatabaseLink link(viaProxy);
+    PollCycle poll(link, session);
     poll.setTiming(pollTiming);
     ParameterSaver saver(link);
     Paths paths{link, poll, saver, admin};
 
+    DatabaseLink fullLink(full);
+    PollCycle fullPoll(fullLink, session);
+    fullPoll.setTiming(pollTiming);
+    ParameterSaver fullSaver(fullLink);
+    Paths fullPaths{fullLink, fullPoll, fullSaver, fullAdmin};
+
     // Warm up: the connection is open and each statement prepared, as in a running program.
-    paths.pollOnce();
-    paths.loginOnce();
+    for (Paths* p : {&paths, &fullPaths}) {
+        for (int i = 0; i < 20; ++i)
+            p->pollOnce();
+        p->loginOnce();
+    }
     paths.saveOnce();
 
     const Cost pollCost = counted(proxy, 20, [&] { paths.pollOnce(); });
     const Cost loginCost = counted(proxy, 3, [&] { paths.loginOnce(); });
     const Cost saveCost = counted(proxy, 3, [&] { paths.saveOnce(); });
 
-    auto medianOf = [](int times, const std::function<double()>& f) {
-        std::vector<double> v;
-        for (int i = 0; i < times; ++i)
-            v.push_back(f());
-        return median(v);
+    auto inTurns = [](int times, const std::function<double()>& small, const std::function<double()>& big) {
+        std::vector<double> a, b;
+        for (int i = 0; i < times; ++i) {
+            a.push_back(small());
+            b.push_back(big());
+        }
+        return std::pair{median(a), median(b)};
     };
-    const double pollSmall = medianOf(51, [&] { return paths.pollOnce(); });
-    const double loginSmall = medianOf(9, [&] { return paths.loginOnce(); });
-    const double saveSmall = medianOf(5, [&] { return paths.saveOnce(); });
-
-    std::fprintf(stderr, "filling %d live rows and %d accounts...\n", rows, accounts);
-    fill(admin, rows, accounts, hash);
-    const double pollBig = medianOf(51, [&] { return paths.pollOnce(); });
-    const double loginBig = medianOf(9, [&] { return paths.loginOnce(); });
+    const auto [pollSmall, pollBig] = inTurns(201, [&] { return paths.pollOnce(); }, [&] { return fullPaths.pollOnce(); });
+    const auto [loginSmall, loginBig] = inTurns(11, [&] { return paths.loginOnce(); }, [&] { return fullPaths.loginOnce(); });
+    const double saveSmall = median({paths.saveOnce(), paths.saveOnce(), paths.saveOnce()});
 
     proxy.setDelayMs(delayMs);
-    const double pollDelayed = medianOf(9, [&] { return paths.pollOnce(); });
-    const double saveDelayed = medianOf(3, [&] { return paths.saveOnce(); });
+    const double pollDelayed = median({paths.pollOnce(), paths.pollOnce(), paths.pollOnce(), paths.pollOnce(), paths.pollOnce()});
+    const double saveDelayed = median({paths.saveOnce(), paths.saveOnce(), paths.saveOnce()});
 
     // The GUI thread beats every 5 ms while the poll runs against a server 2 s away.
     proxy.setDelayMs(2000);

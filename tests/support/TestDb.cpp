@@ -55,23 +55,28 @@ bool runScript(QSqlDatabase& db, const QString& path)
 }
 
 // Each test program has a database of its own (ctest names it, see tests/CMakeLists.txt), so test
-// programs can run side by side. It is made once per process with the schema and the accounts'
-// grants the program runs with.
+// programs can run side by side. It is made once per process.
 void ensureDatabase()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    const DatabaseEndpoint ep = adminEndpoint();
-    if (ep.host.isEmpty() || ep.name.isEmpty())
+    TestDb::prepareDatabase(qEnvironmentVariable("VANTOREL_DB_NAME"));
+}
+
+} // namespace
+
+void TestDb::prepareDatabase(const QString& name)
+{
+    DatabaseEndpoint ep = adminEndpoint();
+    if (ep.host.isEmpty() || name.isEmpty())
         return;
     {
         QSqlDatabase db = connectAs(QStringLiteral("testdb-setup"), ep, QString());
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
-                        .arg(ep.name))
-            || !q.exec(QStringLiteral("USE `%1`").arg(ep.name)))
+        if (!q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(name))
+            || !q.exec(QStringLiteral("USE `%1`").arg(name)))
             qWarning("cannot create the test database: %s", qPrintable(q.lastError().text()));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/schema.sql"));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/grants.sql"));
@@ -80,16 +85,14 @@ void ensureDatabase()
     QSqlDatabase::removeDatabase(QStringLiteral("testdb-setup"));
 }
 
-} // namespace
-
-TestDb::TestDb()
+TestDb::TestDb(const QString& database)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("testdb-%1").arg(counter.fetchAndAddRelaxed(1));
     ensureDatabase();
     // Set-up and checks need more than the application may do (deleting rows, locking tables).
     const DatabaseEndpoint ep = adminEndpoint();
-    m_db = connectAs(m_name, ep, ep.name);
+    m_db = connectAs(m_name, ep, database.isEmpty() ? ep.name : database);
 }
 
 TestDb::~TestDb()

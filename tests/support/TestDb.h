@@ -16,8 +16,12 @@
 class TestDb
 {
 public:
-    TestDb();
+    // The administrator's connection to `database` (the test program's own when empty).
+    explicit TestDb(const QString& database = {});
     ~TestDb();
+
+    // Creates `name` (if new) with the schema and the accounts' grants the program runs with.
+    static void prepareDatabase(const QString& name);
 
     static DatabaseEndpoint endpoint();
     // A config as the program would read it, pointing at the test database.
