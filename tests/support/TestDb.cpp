@@ -176,6 +176,6 @@ void TestDb::createAccount(const QString& login, const QString& password, const 
 
 void TestDb::setLiveRecord(const QString& login, const QString& record, int secondsAgo)
 {
-    exec(QStringLiteral("UPDATE re_data SET R_data = :d, ttim = NOW() - INTERVAL :s SECOND WHERE BINARY R_login = :l"),
-         {{QStringLiteral(":d"), record}, {QStringLiteral(":s"), secondsAgo}, {QStringLiteral(":l"), login}});
+    exec(QStringLiteral("UPDATE re_data SET R_data = :d, ttim = NOW() - INTERVAL :s SECOND WHERE R_login = :l AND BINARY R_login = :x"),
+         {{QStringLiteral(":d"), record}, {QStringLiteral(":s"), secondsAgo}, {QStringLiteral(":l"), login}, {QStringLiteral(":x"), login}});
 }

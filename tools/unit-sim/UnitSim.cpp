@@ -63,8 +63,9 @@ void UnitSim::start()
 bool UnitSim::dropParameterRow()
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM re_parameters WHERE BINARY R_login = :login"));
+    q.prepare(QStringLiteral("DELETE FROM re_parameters WHERE R_login = :login AND BINARY R_login = :exact"));
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     return q.exec();
 }
 
@@ -96,9 +97,10 @@ bool UnitSim::clearPosition(int position)
     // One statement, so a request the app sets meanwhile is not lost.
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, :pos, 1, '0') "
-                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, :pos2, 1) = '1'"));
+                             "WHERE R_login = :login AND BINARY R_login = :exact AND SUBSTRING(R_command, :pos2, 1) = '1'"));
     q.bindValue(QStringLiteral(":pos"), position);
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     q.bindValue(QStringLiteral(":pos2"), position);
     return q.exec();
 }
@@ -107,8 +109,9 @@ bool UnitSim::acknowledge(const QString& record)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, 1, 1, '0') "
-                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, 1, 1) = '1' AND Write_Param = :record"));
+                             "WHERE R_login = :login AND BINARY R_login = :exact AND SUBSTRING(R_command, 1, 1) = '1' AND Write_Param = :record"));
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     q.bindValue(QStringLiteral(":record"), record);
     return q.exec() && q.numRowsAffected() > 0;
 }
@@ -117,10 +120,11 @@ bool UnitSim::answerPosition(int position, QChar answer)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE re_parameters SET R_command = INSERT(R_command, :pos, 1, :answer) "
-                             "WHERE BINARY R_login = :login AND SUBSTRING(R_command, :pos2, 1) = '1'"));
+                             "WHERE R_login = :login AND BINARY R_login = :exact AND SUBSTRING(R_command, :pos2, 1) = '1'"));
     q.bindValue(QStringLiteral(":pos"), position);
     q.bindValue(QStringLiteral(":answer"), QString(answer));
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     q.bindValue(QStringLiteral(":pos2"), position);
     return q.exec();
 }
@@ -164,8 +168,9 @@ void UnitSim::watchCommandWord()
     if (m_faults.silent)
         return;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT R_command, Write_Param FROM re_parameters WHERE BINARY R_login = :login"));
+    q.prepare(QStringLiteral("SELECT R_command, Write_Param FROM re_parameters WHERE R_login = :login AND BINARY R_login = :exact"));
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     if (!q.exec() || !q.next())
         return;
     const QString word = q.value(0).toString();
@@ -247,16 +252,18 @@ void UnitSim::report()
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE re_data SET R_data = :data, ttim = NOW() - INTERVAL :late SECOND "
-                             "WHERE BINARY R_login = :login"));
+                             "WHERE R_login = :login AND BINARY R_login = :exact"));
     q.bindValue(QStringLiteral(":data"), record);
     q.bindValue(QStringLiteral(":late"), m_faults.lateSeconds);
     q.bindValue(QStringLiteral(":login"), m_login);
+    q.bindValue(QStringLiteral(":exact"), m_login);
     bool ok = q.exec();
     const int rows = q.numRowsAffected();
     QSqlQuery p(m_db);
-    p.prepare(QStringLiteral("UPDATE re_parameters SET Dev_param = :param WHERE BINARY R_login = :login"));
+    p.prepare(QStringLiteral("UPDATE re_parameters SET Dev_param = :param WHERE R_login = :login AND BINARY R_login = :exact"));
     p.bindValue(QStringLiteral(":param"), m_model.reportedParameters());
     p.bindValue(QStringLiteral(":login"), m_login);
+    p.bindValue(QStringLiteral(":exact"), m_login);
     ok = p.exec() && ok;
     if (!ok) {
         out() << "report failed: " << q.lastError().text() << ' ' << p.lastError().text() << Qt::endl;
