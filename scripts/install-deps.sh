@@ -10,6 +10,7 @@ packages=(
   mariadb-server mariadb-client
   pure-ftpd
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

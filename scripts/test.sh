@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a private MariaDB and FTP server on loopback, runs every
-# test, stops the servers again. Exits non-zero when anything fails.
+# test, stops the servers again; then the same tests in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer and the fuzz targets (scripts/test-sanitized.sh; VANTOREL_QUICK=1
+# skips that half). Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
@@ -23,3 +25,10 @@ set +a
 # resource say so (RESOURCE_LOCK in tests/CMakeLists.txt). They mostly wait on servers, so more run
 # at once than there are cores.
 ctest --test-dir "$build" --output-on-failure -j8
+bash "$root/scripts/db.sh" stop "$run"
+bash "$root/scripts/ftp.sh" stop "$run"
+trap - EXIT
+
+if [ "${VANTOREL_QUICK:-0}" != 1 ]; then
+  bash "$root/scripts/test-sanitized.sh"
+fi

@@ -161,11 +161,16 @@ Ack SendDataTCPClient(DeviceClient& client, const QByteArray& request, int respo
     const auto reply = client.readExactly(responseBytes);
     if (!reply)
         return {false, QStringLiteral("Error reading from TCP client: ") + client.lastError()};
-    if (reply->size() >= 2) {
-        if (quint8((*reply)[0]) != 0xAA)
+    return judgeAcknowledgement(checksum, *reply);
+}
+
+Ack judgeAcknowledgement(quint8 checksum, const QByteArray& reply)
+{
+    if (reply.size() >= 2) {
+        if (quint8(reply[0]) != 0xAA)
             return {false, QStringLiteral("Invalid response header")};
-        if (quint8((*reply)[1]) != checksum)
-            return {false, QStringLiteral("Checksum mismatch! Expected: %1, Received: %2").arg(checksum).arg(quint8((*reply)[1]))};
+        if (quint8(reply[1]) != checksum)
+            return {false, QStringLiteral("Checksum mismatch! Expected: %1, Received: %2").arg(checksum).arg(quint8(reply[1]))};
     }
     return {true, {}};
 }

@@ -61,6 +61,9 @@ struct Ack
 };
 // Sends one request and checks the unit's answer AA + XOR of the request.
 Ack SendDataTCPClient(DeviceClient& client, const QByteArray& request, int responseBytes = 2);
+// The answer to a request whose XOR is `checksum`: AA and that XOR. (A one-byte answer, where one
+// byte is all that is asked for, is not judged.)
+Ack judgeAcknowledgement(quint8 checksum, const QByteArray& reply);
 quint8 xorChecksum(const QByteArray& bytes);
 
 } // namespace Exchanges

@@ -77,7 +77,12 @@ std::optional<QStringList> readLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QString text = QString::fromUtf8(file.readAll());
+    return splitLines(file.readAll());
+}
+
+QStringList splitLines(const QByteArray& content)
+{
+    QString text = QString::fromUtf8(content);
     if (text.endsWith(crlf))
         text.chop(2);
     return text.split(crlf);

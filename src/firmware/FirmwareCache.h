@@ -37,5 +37,7 @@ bool write(const QString& path, const Data& data, QString* error = nullptr);
 void apply(const QStringList& fileLines, Data& data, QString& newFunctionsLabel);
 // The file's lines, or nullopt when there is no file.
 std::optional<QStringList> readLines(const QString& path);
+// A file's content as its lines.
+QStringList splitLines(const QByteArray& content);
 
 } // namespace FirmwareCache
