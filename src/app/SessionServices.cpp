@@ -3,11 +3,13 @@
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "cloud/DatabaseLink.h"
+#include "cloud/LiveData.h"
 #include "device/DeviceLink.h"
 #include "device/WifiSsid.h"
 #include "firmware/FirmwareInstaller.h"
 #include "firmware/UpdateService.h"
 #include "firmware/WifiModuleWatch.h"
+#include "history/HistoryStore.h"
 #include "unit/ParameterSaver.h"
 
 #include <QFutureWatcher>
@@ -18,13 +20,27 @@ SessionServices::SessionServices(const DeploymentConfig& config, SessionState& s
       m_device(std::make_unique<DeviceLink>(config.device)), m_poll(std::make_unique<PollCycle>(*m_db, session)),
       m_saver(std::make_unique<ParameterSaver>(*m_db)),
       m_updates(std::make_unique<UpdateService>(*m_db, config, SessionState::versionNumber)),
-      m_installer(std::make_unique<FirmwareInstaller>(*m_device)), m_wifiWatch(std::make_unique<WifiModuleWatch>(*m_db))
+      m_installer(std::make_unique<FirmwareInstaller>(*m_device)), m_wifiWatch(std::make_unique<WifiModuleWatch>(*m_db)),
+      m_history(std::make_unique<HistoryStore>())
 {
+    connect(m_poll.get(), &PollCycle::polled, this, &SessionServices::recordHistory);
+}
+
+void SessionServices::recordHistory(const PollResult& result)
+{
+    if (!result.ok || !result.reportUtc || !m_session.isLoginOk || m_session.login.isEmpty())
+        return;
+    const LiveDecode decoded = LiveRecord::decode(result.record);
+    if (decoded.status != LiveDecode::Status::Ok)
+        return;
+    m_history->openAccount(m_session.login);
+    m_history->append(HistorySample::fromLive(decoded.data, *result.reportUtc));
 }
 
 SessionServices::~SessionServices()
 {
     // The poll, the saver and the updates post to the links: they go before them.
+    m_history.reset();
     m_wifiWatch.reset();
     m_installer.reset();
     m_updates.reset();

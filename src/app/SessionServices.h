@@ -10,8 +10,10 @@
 class DatabaseLink;
 class DeviceLink;
 class FirmwareInstaller;
+class HistoryStore;
 class ParameterSaver;
 class PollCycle;
+struct PollResult;
 class UpdateService;
 class WifiModuleWatch;
 struct SessionState;
@@ -32,6 +34,7 @@ public:
     UpdateService& updates() { return *m_updates; }
     FirmwareInstaller& firmwareInstaller() { return *m_installer; }
     WifiModuleWatch& wifiModuleWatch() { return *m_wifiWatch; }
+    HistoryStore& history() { return *m_history; }
 
     // The host's current Wi-Fi network, asked off the GUI thread; done(ssid) runs on it, unless
     // `context` is gone by then.
@@ -42,6 +45,9 @@ public:
     void reconnectUnlessOnConfigNetwork(QObject* context);
 
 private:
+    // Every successful poll that decodes goes into the account's history.
+    void recordHistory(const PollResult& result);
+
     DeploymentConfig m_config;
     SessionState& m_session;
     std::unique_ptr<DatabaseLink> m_db;
@@ -51,4 +57,5 @@ private:
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<FirmwareInstaller> m_installer;
     std::unique_ptr<WifiModuleWatch> m_wifiWatch;
+    std::unique_ptr<HistoryStore> m_history;
 };
