@@ -26,3 +26,13 @@ void FileDialog::setNextFileName(const QString& path)
 {
     nextAnswer() = path;
 }
+
+QString FileDialog::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+{
+    if (auto& next = nextAnswer()) {
+        const QString answer = *next;
+        next.reset();
+        return answer;
+    }
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}

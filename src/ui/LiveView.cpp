@@ -41,6 +41,11 @@ QString percent(int v)
 LiveView::LiveView(Ui::MainWindow& ui, SessionState& session, const Clock& clock, QObject* parent)
     : QObject(parent), m_ui(ui), m_session(session), m_clock(clock)
 {
+    clear();
+}
+
+void LiveView::clear()
+{
     setConnected(false);
     m_ui.GroupBoxConnected->setTitle(QStringLiteral("Not Connected"));
     for (QWidget* c : {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4})
@@ -59,6 +64,8 @@ QList<QLabel*> LiveView::valueLabels() const
 
 void LiveView::showPollResult(const PollResult& result)
 {
+    if (!m_session.isLoginOk)
+        return; // a poll that ended after logging out
     if (!result.ok) {
         // What is on screen is as old as the last report shown; say why it does not move.
         markStale({QStringLiteral("Brak połączenia z serwerem"), QStringLiteral("Server not reachable")});

@@ -26,6 +26,8 @@ public:
 
     // One poll's result: decode and show the live record, then judge the report time.
     void showPollResult(const PollResult& result);
+    // Back to nothing known: every value "—", not connected (after logging out).
+    void clear();
     void setConnected(bool connected);
     bool isStale() const { return m_stale; }
     // While the user's change waits for the unit, the mode list and the switches keep what the

@@ -50,14 +50,26 @@ void LoginWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
+void LoginWindow::showForAnotherAccount(const QString& login)
+{
+    m_loginAfterLogOut = login;
+    show();
+}
+
 void LoginWindow::fillFromSettings()
 {
     m_session.isLoginOk = false;
-    m_ui->EditULogin->setText(m_settings.text(Settings::Key::RLogin));
-    m_secrets.read(Settings::name(Settings::Secret::RPassword), this, [this](std::optional<QString> password) {
-        if (password && m_ui->EditUPassword->text().isEmpty())
-            m_ui->EditUPassword->setText(*password);
-    });
+    if (m_loginAfterLogOut) {
+        m_ui->EditULogin->setText(*m_loginAfterLogOut);
+        m_ui->EditUPassword->clear();
+        m_loginAfterLogOut.reset();
+    } else {
+        m_ui->EditULogin->setText(m_settings.text(Settings::Key::RLogin));
+        m_secrets.read(Settings::name(Settings::Secret::RPassword), this, [this](std::optional<QString> password) {
+            if (password && m_ui->EditUPassword->text().isEmpty())
+                m_ui->EditUPassword->setText(*password);
+        });
+    }
     m_style.applyTo(this);
     m_ui->LogVersion->setText(QStringLiteral("ver ") + SessionState::softwareVersion);
     emit opened();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui { class LoginWindow; }
 class DatabaseLink;
@@ -24,6 +25,9 @@ public:
 
     QString loginText() const;
     bool isAttempting() const { return m_attempting; }
+    // After logging out: shown again with `login` in its field and the password field empty (a
+    // remembered password is not filled in), so another account can log in.
+    void showForAnotherAccount(const QString& login);
 
 signals:
     void opened();                 // shown by the program, its fields filled from the settings
@@ -52,4 +56,5 @@ private:
     const DeploymentConfig& m_config;
     std::unique_ptr<Ui::LoginWindow> m_ui;
     bool m_attempting = false;
+    std::optional<QString> m_loginAfterLogOut;
 };

@@ -6,6 +6,8 @@
 #include "app/SessionState.h"
 #include "app/Settings.h"
 #include "device/DeviceLink.h"
+#include "history/HistoryStore.h"
+#include "ui/HistoryTab.h"
 #include "ui/LiveView.h"
 #include "ui/ModeAndOutputs.h"
 #include "ui/SettingsForm.h"
@@ -14,9 +16,11 @@
 #include "ui/WheelGuard.h"
 #include "ui/StylePicker.h"
 #include "ui/WifiSection.h"
+#include "unit/ParameterSaver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLocale>
 #include <QSignalBlocker>
 
 MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
@@ -62,6 +66,14 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
         m_services.reconnectUnlessOnConfigNetwork(this);
     });
     connect(&services.poll(), &PollCycle::polled, m_liveView.get(), &LiveView::showPollResult);
+
+    m_historyTab = new HistoryTab(services.history(), m_ui->TabControl1);
+    m_ui->TabControl1->addTab(m_historyTab, QString());
+    connect(m_ui->ButtonLogout, &QPushButton::clicked, this, &MainWindow::logOut);
+    // The filter's trend changes slowly: a new estimate every ten minutes is plenty.
+    m_forecastTimer.setInterval(10 * 60 * 1000);
+    connect(&m_forecastTimer, &QTimer::timeout, this, &MainWindow::showFilterForecast);
+    retranslate();
     // What the device link says goes to the status line, in the language of the moment.
     connect(&services.device(), &DeviceLink::status, this,
             [this](const QString& pl, const QString& en) { setStatus(Bilingual{pl, en}.in(m_session.language)); });
@@ -77,6 +89,78 @@ void MainWindow::setStatus(const QString& text)
 void MainWindow::showFirmwareLabel()
 {
     m_ui->LabelFirmware->setText(m_session.firmwareLabel);
+}
+
+void MainWindow::retranslate()
+{
+    m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
+    m_ui->ButtonLogout->setText(tr("Wyloguj"));
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::showFilterForecast()
+{
+    if (!m_session.isLoginOk) {
+        m_ui->LabelFilterForecast->clear();
+        return;
+    }
+    m_services.history().forecastFilter(QDateTime::currentDateTimeUtc(), this, [this](const FilterForecast::Estimate& e) {
+        if (!m_session.isLoginOk)
+            return;
+        switch (e.kind) {
+        case FilterForecast::Estimate::Kind::NotEnoughData:
+            m_ui->LabelFilterForecast->setText(tr("(za mało danych)"));
+            break;
+        case FilterForecast::Estimate::Kind::NotDeclining:
+            m_ui->LabelFilterForecast->setText(tr("(bez zużycia)"));
+            break;
+        case FilterForecast::Estimate::Kind::Date:
+            m_ui->LabelFilterForecast->setText(tr("(około %n dni)", nullptr, e.daysLeft));
+            m_ui->LabelFilterForecast->setToolTip(QLocale().toString(e.emptyUtc.toLocalTime().date(), QLocale::LongFormat));
+            break;
+        }
+    });
+}
+
+void MainWindow::logOut()
+{
+    ParameterSaver& saver = m_services.saver();
+    if (saver.savesInFlight() == 0) {
+        finishLogOut();
+        return;
+    }
+    // A save under way ends first (stored and taken, or failed): nothing the user chose is lost.
+    setStatus(tr("Kończę zapisywanie ustawień, potem wylogowanie…"));
+    m_ui->ButtonLogout->setEnabled(false);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&saver, &ParameterSaver::saveFinished, this, [this, once] {
+        if (m_services.saver().savesInFlight() > 0)
+            return;
+        disconnect(*once);
+        finishLogOut();
+    });
+}
+
+void MainWindow::finishLogOut()
+{
+    const QString login = m_session.login;
+    m_ui->ButtonLogout->setEnabled(true);
+    m_services.poll().setEnabled(false);
+    m_forecastTimer.stop();
+    m_session.isLoginOk = false;
+    m_session.login.clear();
+    m_services.history().openAccount(QString());
+    m_liveView->clear();
+    m_ui->LabelFilterForecast->clear();
+    setStatus(QString());
+    hide();
+    emit loggedOut(login);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -111,6 +195,9 @@ void MainWindow::openSession()
         poll.pollNow();
         setStatus(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
         poll.setEnabled(true);
+        m_services.history().openAccount(m_session.login);
+        showFilterForecast();
+        m_forecastTimer.start();
     } else {
         poll.setEnabled(false);
         setStatus(Bilingual{QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."),

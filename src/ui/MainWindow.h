@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 namespace Ui { class MainWindow; }
 class Clock;
+class HistoryTab;
 class LiveView;
 class ModeAndOutputs;
 class SecretStore;
@@ -46,18 +48,28 @@ public:
     // Shows the stored server profile without storing anything back.
     void showStoredServerProfile();
 
+    // Stops the poll, forgets the session and shows nothing of it any more, once a save under way
+    // has finished; then loggedOut().
+    void logOut();
+    HistoryTab& historyTab() { return *m_historyTab; }
+
 signals:
     void opened();
+    void loggedOut(const QString& login);
     void networksRequested();
     void updateRequested();
     void exitRequested(); // after a style change: the program ends
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void openSession(); // FormShow
+    void finishLogOut();
+    void showFilterForecast();
+    void retranslate();
 
     SessionServices& m_services;
     Settings& m_settings;
@@ -70,4 +82,6 @@ private:
     std::unique_ptr<SettingsForm> m_settingsForm;
     std::unique_ptr<SettingsTab> m_settingsTab;
     std::unique_ptr<ModeAndOutputs> m_modeAndOutputs;
+    HistoryTab* m_historyTab = nullptr; // owned by the tab widget
+    QTimer m_forecastTimer;
 };

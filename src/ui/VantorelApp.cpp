@@ -54,6 +54,10 @@ void VantorelApp::connectWindows()
     QObject::connect(main, &MainWindow::networksRequested, m_networks.get(), &QWidget::show);
     QObject::connect(main, &MainWindow::updateRequested, m_update.get(), &QWidget::show);
     QObject::connect(main, &MainWindow::exitRequested, main, [this] { m_exitProcess(); });
+    QObject::connect(main, &MainWindow::loggedOut, login, [this, login](const QString& account) {
+        m_mainShown = false; // closing the login window ends the program again
+        login->showForAnotherAccount(account);
+    });
 
     QObject::connect(m_update.get(), &UpdateWindow::firmwareLabelChanged, main, &MainWindow::showFirmwareLabel);
     QObject::connect(m_update.get(), &UpdateWindow::exitRequested, main, [this] { m_exitProcess(); });
