@@ -1,19 +1,50 @@
 #include "base/DeploymentConfig.h"
+#include "app/HistoryCommand.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
 #include "ui/ProgramRun.h"
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTextStream>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+void nameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+}
+
+// For scripts: no window, no display needed.
+int exportHistory(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    nameTheProgram();
+    Settings settings;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return HistoryCommand::run(QCoreApplication::arguments(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"),
+                               settings.text(Settings::Key::RLogin), languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)),
+                               out, err);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (HistoryCommand::option == QLatin1String(argv[i]))
+            return exportHistory(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantorel"));
+    nameTheProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
-    QApplication::setOrganizationName(QStringLiteral("Vantorel"));
     QApplication::setQuitOnLastWindowClosed(false); // the windows decide when the program ends
 
     Settings settings;

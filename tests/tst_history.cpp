@@ -1,3 +1,4 @@
+#include "app/HistoryCommand.h"
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -196,6 +198,54 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count('\n'), rows + 1);
         QVERIFY(QFile::exists(HistoryStore::fileFor(services.history().folder(), login)));
+    }
+
+    // The command line writes the asked range of an account's history, and says plainly what is wrong.
+    void commandLineExport_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("rows"); // -1: no file written
+        QTest::addColumn<QString>("message");
+        const QString x = QStringLiteral("--export-history");
+        QTest::newRow("two days") << QStringList{x, "2026-12-01", "2026-12-02", "OUT"} << 0 << 2 << "2 rows written";
+        QTest::newRow("times") << QStringList{x, "2026-12-01T06:00:00Z", "2026-12-02T00:00:00Z", "OUT"} << 0 << 1 << "";
+        QTest::newRow("other account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "OWNER"} << 0 << 3 << "";
+        QTest::newRow("stdout") << QStringList{x, "2026-12-01", "2026-12-03", "-"} << 0 << -1 << "";
+        QTest::newRow("no such account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "nobody"} << 1 << -1 << "No history";
+        QTest::newRow("bad date") << QStringList{x, "1.12.2026", "2026-12-03", "OUT"} << 2 << -1 << "ISO 8601";
+        QTest::newRow("reversed") << QStringList{x, "2026-12-03", "2026-12-01", "OUT"} << 2 << -1 << "FROM not after TO";
+        QTest::newRow("missing file") << QStringList{x, "2026-12-01", "2026-12-03"} << 2 << -1 << "usage";
+    }
+    void commandLineExport()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        {
+            HistoryDb db(HistoryStore::fileFor(dir.path(), QStringLiteral("owner")));
+            QVERIFY(db.append({sampleAt(base.addSecs(3600), 1), sampleAt(base.addSecs(12 * 3600), 2),
+                               sampleAt(base.addDays(2).addSecs(60), 3)}) == 3);
+        }
+        const QString outPath = dir.filePath(QStringLiteral("out.csv"));
+        args.replaceInStrings(QStringLiteral("OUT"), outPath);
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(HistoryCommand::run(QStringList{QStringLiteral("vantorel")} + args, dir.path(), QStringLiteral("owner"),
+                                     Language::English, outStream, errStream),
+                 exitCode);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QFile file(outPath);
+        if (rows < 0) {
+            QVERIFY(!file.exists());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().count('\n'), rows + 1);
+        }
+        if (args.contains(QStringLiteral("-")))
+            QCOMPARE(out.count(u'\n'), 4); // the header and three rows
     }
 };
 

@@ -22,6 +22,12 @@ const Definition& definition(Settings::Key key)
         {"SERVER_NR", QMetaType::Int, 0},
         {"EStyle", QMetaType::Int, 1},
         {"EStyle_Name", QMetaType::QString, QStringLiteral("Dark")},
+        {"InterfaceLanguage", QMetaType::Int, 0},
+        {"CloseToTray", QMetaType::Int, 0},
+        {"AlertOfflineMinutes", QMetaType::Int, 5},
+        {"AlertServerMinutes", QMetaType::Int, 5},
+        {"AlertFilterPercent", QMetaType::Int, 10},
+        {"AlertFrostCelsius", QMetaType::Int, 5},
     };
     return table[static_cast<int>(key)];
 }

@@ -23,6 +23,12 @@ public:
         ServerNr,
         EStyle,
         EStyleName,
+        InterfaceLanguage, // 0 Polish, 1 English: the whole interface
+        CloseToTray,       // 1: closing the main window keeps the program in the tray
+        AlertOfflineMinutes,
+        AlertServerMinutes,
+        AlertFilterPercent,
+        AlertFrostCelsius,
     };
     // Secrets, kept in the operating system's keychain.
     enum class Secret { RPassword, RouterPassword };
