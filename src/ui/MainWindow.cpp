@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "device/DeviceLink.h"
 #include "history/HistoryStore.h"
+#include "ui/AlertSettingsBox.h"
 #include "ui/HistoryTab.h"
 #include "ui/LiveView.h"
 #include "ui/ModeAndOutputs.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 
 MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
                        const Clock& clock, const WindowStyle& style, QWidget* parent)
@@ -91,6 +93,31 @@ void MainWindow::showFirmwareLabel()
     m_ui->LabelFirmware->setText(m_session.firmwareLabel);
 }
 
+void MainWindow::addSettingsGroup(QWidget* group)
+{
+    if (auto* layout = qobject_cast<QBoxLayout*>(m_ui->ScrollBoxContents->layout()))
+        layout->addWidget(group);
+}
+
+QStringList MainWindow::modeNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_ui->ComboRekuMode->count(); ++i)
+        names << m_ui->ComboRekuMode->itemText(i);
+    return names;
+}
+
+int MainWindow::currentMode() const
+{
+    return m_ui->ComboRekuMode->currentIndex();
+}
+
+void MainWindow::chooseMode(int index)
+{
+    if (m_session.isLoginOk)
+        m_modeAndOutputs->chooseMode(index);
+}
+
 void MainWindow::retranslate()
 {
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
@@ -150,6 +177,7 @@ void MainWindow::logOut()
 void MainWindow::finishLogOut()
 {
     const QString login = m_session.login;
+    m_sessionOpen = false;
     m_ui->ButtonLogout->setEnabled(true);
     m_services.poll().setEnabled(false);
     m_forecastTimer.stop();
@@ -166,12 +194,19 @@ void MainWindow::finishLogOut()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    // Shown again from the tray, the session is still open: nothing to read again.
+    if (!event->spontaneous() && !m_sessionOpen)
         openSession();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The owner asked for the program to stay in the tray: polls and alerts go on.
+    if (AlertSettingsBox::closesToTray(m_settings) && QSystemTrayIcon::isSystemTrayAvailable()) {
+        event->ignore();
+        hide();
+        return;
+    }
     m_services.poll().setEnabled(false);
     QWidget::closeEvent(event);
     QApplication::quit();
@@ -179,6 +214,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::openSession()
 {
+    m_sessionOpen = true;
     setWindowTitle(QStringLiteral("Vantorel 2025 rev.") + SessionState::softwareVersion);
     m_wifiSection->loadStored();
     m_ui->ComboLang->setCurrentIndex(m_settings.number(Settings::Key::Language));

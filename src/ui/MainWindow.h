@@ -52,6 +52,12 @@ public:
     // has finished; then loggedOut().
     void logOut();
     HistoryTab& historyTab() { return *m_historyTab; }
+    // A group of its own at the end of the settings tab.
+    void addSettingsGroup(QWidget* group);
+    // The mode list, for the tray's menu: its items, the one shown, and choosing one as the user would.
+    QStringList modeNames() const;
+    int currentMode() const;
+    void chooseMode(int index);
 
 signals:
     void opened();
@@ -84,4 +90,5 @@ private:
     std::unique_ptr<ModeAndOutputs> m_modeAndOutputs;
     HistoryTab* m_historyTab = nullptr; // owned by the tab widget
     QTimer m_forecastTimer;
+    bool m_sessionOpen = false; // from showing after a login (or without one) until logging out
 };

@@ -64,6 +64,14 @@ void ModeAndOutputs::sendChosenMode()
     });
 }
 
+void ModeAndOutputs::chooseMode(int index)
+{
+    if (index < 0 || index >= m_ui.ComboRekuMode->count())
+        return;
+    m_ui.ComboRekuMode->setCurrentIndex(index);
+    sendChosenMode();
+}
+
 void ModeAndOutputs::showModeName()
 {
     m_ui.LabelTryb1->setText(m_ui.ComboRekuMode->currentText());

@@ -15,6 +15,8 @@ class ModeAndOutputs : public QObject
     Q_OBJECT
 public:
     ModeAndOutputs(Ui::MainWindow& ui, SettingsTab& settings, PollCycle& poll, QObject* parent = nullptr);
+    // A mode chosen elsewhere (the tray's menu): shown and sent as if chosen from the list.
+    void chooseMode(int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

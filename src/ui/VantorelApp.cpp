@@ -1,12 +1,16 @@
 #include "ui/VantorelApp.h"
 
+#include "app/AlertMonitor.h"
+#include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/Settings.h"
 #include "ui/LoginWindow.h"
+#include "ui/AlertSettingsBox.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/NetworksWindow.h"
 #include "ui/RegistrationWindow.h"
+#include "ui/TrayIcon.h"
 #include "ui/UpdateWindow.h"
 #include "ui/WifiSection.h"
 
@@ -20,12 +24,38 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
 {
     settings.migrateSecrets(secrets);
     m_services = std::make_unique<SessionServices>(m_config, m_session);
+    m_alerts = std::make_unique<AlertMonitor>(clock);
     m_login = std::make_unique<LoginWindow>(settings, secrets, m_session, m_services->database(), m_style, m_config);
     m_main = std::make_unique<MainWindow>(*m_services, settings, secrets, m_session, clock, m_style);
     m_registration = std::make_unique<RegistrationWindow>(settings, secrets, m_session, *m_services, m_style);
     m_networks = std::make_unique<NetworksWindow>(m_session, m_services->device(), m_style);
     m_update = std::make_unique<UpdateWindow>(m_session, *m_services, m_style);
     connectWindows();
+    connectTray(settings);
+}
+
+void VantorelApp::connectTray(Settings& settings)
+{
+    MainWindow* main = m_main.get();
+    main->addSettingsGroup(new AlertSettingsBox(settings, *m_alerts));
+    QObject::connect(&m_services->poll(), &PollCycle::polled, m_alerts.get(), [this](const PollResult& result) {
+        if (m_session.isLoginOk)
+            m_alerts->pollFinished(result);
+    });
+    QObject::connect(main, &MainWindow::loggedOut, m_alerts.get(), &AlertMonitor::reset);
+
+    m_tray = std::make_unique<TrayIcon>(*m_alerts, m_session);
+    m_tray->modeNames = [main] { return main->modeNames(); };
+    m_tray->currentMode = [main] { return main->currentMode(); };
+    QObject::connect(m_tray.get(), &TrayIcon::modeChosen, main, &MainWindow::chooseMode);
+    QObject::connect(m_tray.get(), &TrayIcon::logOutRequested, main, &MainWindow::logOut);
+    QObject::connect(m_tray.get(), &TrayIcon::quitRequested, main, [] { QCoreApplication::quit(); });
+    QObject::connect(m_tray.get(), &TrayIcon::showWindowRequested, main, [this, main] {
+        QWidget* window = m_mainShown ? static_cast<QWidget*>(main) : static_cast<QWidget*>(m_login.get());
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 VantorelApp::~VantorelApp() = default;

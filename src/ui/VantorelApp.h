@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class AlertMonitor;
 class LoginWindow;
+class TrayIcon;
 class MainWindow;
 class NetworksWindow;
 class RegistrationWindow;
@@ -41,9 +43,12 @@ public:
     RegistrationWindow& registrationWindow() { return *m_registration; }
     NetworksWindow& networksWindow() { return *m_networks; }
     UpdateWindow& updateWindow() { return *m_update; }
+    AlertMonitor& alerts() { return *m_alerts; }
+    TrayIcon& tray() { return *m_tray; }
 
 private:
     void connectWindows();
+    void connectTray(Settings& settings);
 
     DeploymentConfig m_config;
     SessionState m_session;
@@ -52,9 +57,11 @@ private:
     bool m_mainShown = false; // from then on the main window's close ends the program
     // Windows after the services: they are destroyed first, while the services they post to exist.
     std::unique_ptr<SessionServices> m_services;
+    std::unique_ptr<AlertMonitor> m_alerts;
     std::unique_ptr<LoginWindow> m_login;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<RegistrationWindow> m_registration;
     std::unique_ptr<NetworksWindow> m_networks;
     std::unique_ptr<UpdateWindow> m_update;
+    std::unique_ptr<TrayIcon> m_tray;
 };

@@ -1,0 +1,166 @@
+#include "app/AlertMonitor.h"
+#include "app/PasswordHash.h"
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
+#include "support/AppFixture.h"
+#include "ui/AlertSettingsBox.h"
+#include "ui/TrayIcon.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+namespace {
+
+class StoppedClock final : public Clock
+{
+public:
+    QDateTime nowUtc() const override { return now; }
+    QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+};
+
+// A live record of the demo unit with the supply air and the filter as given.
+QString record(int supplyTenths, int filterPercent)
+{
+    // intake;exhaust;supply;extract;... as unit-sim writes it; filter in the 10th field.
+    return QStringLiteral("052;078;%1;217;00000000000;030;035;5;0000000000000000000000000;%2;215;1012;045;00000770;104;060;")
+        .arg(supplyTenths, 3, 10, QLatin1Char('0'))
+        .arg(filterPercent, 3, 10, QLatin1Char('0'));
+}
+
+PollResult reported(const QDateTime& at, int supply = 191, int filter = 87)
+{
+    return PollResult{record(supply, filter), at, true, {}};
+}
+
+PollResult failed()
+{
+    return PollResult{{}, std::nullopt, false, QStringLiteral("no answer")};
+}
+
+} // namespace
+
+class TestAlerts : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each alert is said once when its episode starts and cleared when it ends; the state follows.
+    void episodes()
+    {
+        StoppedClock clock;
+        AlertMonitor m(clock);
+        QSignalSpy raised(&m, &AlertMonitor::raised);
+        QSignalSpy cleared(&m, &AlertMonitor::cleared);
+        QCOMPARE(m.state(), AlertMonitor::State::LoggedOut);
+
+        m.pollFinished(reported(clock.now.addSecs(-5)));
+        QCOMPARE(m.state(), AlertMonitor::State::Reporting);
+        QCOMPARE(raised.count(), 0);
+
+        // The unit stops: stale after a minute, an alert only after five.
+        m.pollFinished(reported(clock.now.addSecs(-120)));
+        QCOMPARE(m.state(), AlertMonitor::State::UnitSilent);
+        QCOMPARE(raised.count(), 0);
+        m.pollFinished(reported(clock.now.addSecs(-301)));
+        m.pollFinished(reported(clock.now.addSecs(-400)));
+        QCOMPARE(raised.count(), 1); // once for the episode
+        QCOMPARE(raised.at(0).at(0).value<AlertMonitor::Alert>(), AlertMonitor::Alert::UnitSilent);
+        QVERIFY(raised.at(0).at(2).toString().contains(QStringLiteral("5 min")));
+        m.pollFinished(reported(clock.now.addSecs(-3)));
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(m.state(), AlertMonitor::State::Reporting);
+
+        // The server goes away: red at once, an alert after five minutes of failures.
+        m.pollFinished(failed());
+        QCOMPARE(m.state(), AlertMonitor::State::ServerUnreachable);
+        clock.now = clock.now.addSecs(200);
+        m.pollFinished(failed());
+        QCOMPARE(raised.count(), 1);
+        clock.now = clock.now.addSecs(101);
+        m.pollFinished(failed());
+        m.pollFinished(failed());
+        QCOMPARE(raised.count(), 2);
+        QCOMPARE(raised.at(1).at(0).value<AlertMonitor::Alert>(), AlertMonitor::Alert::ServerUnreachable);
+        m.pollFinished(reported(clock.now));
+        QCOMPARE(cleared.count(), 2);
+        QVERIFY(!m.isRaised(AlertMonitor::Alert::ServerUnreachable));
+
+        // Filter and frost, with a margin so a value at the limit does not flicker.
+        m.pollFinished(reported(clock.now, 45, 10));
+        QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
+        QVERIFY(m.isRaised(AlertMonitor::Alert::FrostRisk));
+        QCOMPARE(raised.count(), 4);
+        m.pollFinished(reported(clock.now, 51, 12));
+        QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
+        QVERIFY(m.isRaised(AlertMonitor::Alert::FrostRisk));
+        m.pollFinished(reported(clock.now, 55, 100));
+        QVERIFY(!m.isRaised(AlertMonitor::Alert::FilterLow));
+        QVERIFY(!m.isRaised(AlertMonitor::Alert::FrostRisk));
+        QCOMPARE(raised.count(), 4);
+
+        // Logging out ends everything without a word.
+        m.pollFinished(reported(clock.now, 45, 5));
+        const int clearedBefore = cleared.count();
+        m.reset();
+        QCOMPARE(m.state(), AlertMonitor::State::LoggedOut);
+        QCOMPARE(cleared.count(), clearedBefore);
+        QVERIFY(!m.isRaised(AlertMonitor::Alert::FilterLow));
+    }
+
+    // Thresholds come from the settings and every change is stored and applied at once.
+    void thresholdsInTheSettings()
+    {
+        QTemporaryDir dir;
+        Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
+        StoppedClock clock;
+        AlertMonitor m(clock);
+        AlertSettingsBox box(settings, m);
+        QCOMPARE(m.thresholds().unitSilentMinutes, 5);
+        QVERIFY(!box.findChild<QCheckBox*>(QStringLiteral("CheckBoxCloseToTray"))->isChecked()); // off unless chosen
+        box.findChild<QSpinBox*>(QStringLiteral("SpinAlertFilter"))->setValue(20);
+        box.findChild<QCheckBox*>(QStringLiteral("CheckBoxCloseToTray"))->setChecked(true);
+        QCOMPARE(m.thresholds().filterPercent, 20);
+        QCOMPARE(settings.number(Settings::Key::AlertFilterPercent), 20);
+        QVERIFY(AlertSettingsBox::closesToTray(settings));
+        m.pollFinished(reported(clock.now, 191, 18));
+        QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
+    }
+
+    // The tray's colour is the state; its menu lists the modes and sends the one chosen; alerts
+    // become notifications in the interface's language.
+    void trayFollowsTheSession()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("tray"));
+        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        db.setLiveRecord(login, record(191, 87));
+        AppFixture f;
+        TrayIcon& tray = f.app->tray();
+        QCOMPARE(tray.colour(), TrayIcon::colourOf(AlertMonitor::State::LoggedOut));
+        QVERIFY(f.logInAndWait(login, QStringLiteral("pw")));
+        QTRY_COMPARE(tray.colour(), TrayIcon::colourOf(AlertMonitor::State::Reporting));
+
+        emit tray.menu().aboutToShow();
+        QMenu* modes = tray.menu().actions().at(1)->menu();
+        QCOMPARE(modes->actions().size(), f.mainWindow()->modeNames().size());
+        const int target = f.mainWindow()->currentMode() == 2 ? 3 : 2;
+        modes->actions().at(target)->trigger();
+        QTRY_COMPARE(f.mainWindow()->currentMode(), target);
+        // Sent as the list would send it: stored for the unit with the parameters-written flag.
+        QTRY_COMPARE(db.value(QStringLiteral("SELECT LEFT(R_command, 1) FROM re_parameters WHERE R_login = :l"),
+                              {{QStringLiteral(":l"), login}}).toString(), QStringLiteral("1"));
+
+        f.session().language = Language::English;
+        db.setLiveRecord(login, record(191, 87), 400);
+        QTRY_VERIFY_WITH_TIMEOUT(f.app->alerts().isRaised(AlertMonitor::Alert::UnitSilent), 8000);
+        QCOMPARE(tray.colour(), TrayIcon::colourOf(AlertMonitor::State::UnitSilent));
+        QVERIFY2(tray.lastNotification().startsWith(QStringLiteral("The unit has not reported")), qPrintable(tray.lastNotification()));
+
+        tray.menu().actions().at(2)->trigger(); // log out
+        QTRY_VERIFY(f.loginWindow()->isVisible());
+        QCOMPARE(tray.colour(), TrayIcon::colourOf(AlertMonitor::State::LoggedOut));
+    }
+};
+
+QTEST_MAIN(TestAlerts)
+#include "tst_alerts.moc"
