@@ -64,8 +64,6 @@ QList<QLabel*> LiveView::valueLabels() const
 
 void LiveView::showPollResult(const PollResult& result)
 {
-    if (!m_session.isLoginOk)
-        return; // a poll that ended after logging out
     if (!result.ok) {
         // What is on screen is as old as the last report shown; say why it does not move.
         markStale({QStringLiteral("Brak połączenia z serwerem"), QStringLiteral("Server not reachable")});

@@ -1,6 +1,8 @@
 #include "ui/LoginWindow.h"
 #include "ui_LoginWindow.h"
 
+#include "ui/InterfaceLanguage.h"
+
 #include "app/LoginService.h"
 #include "app/SecretStore.h"
 #include "app/SessionState.h"
@@ -21,6 +23,7 @@ LoginWindow::LoginWindow(Settings& settings, SecretStore& secrets, SessionState&
       m_config(config), m_ui(std::make_unique<Ui::LoginWindow>())
 {
     m_ui->setupUi(this);
+    InterfaceLanguage::track(this, "LoginWindow");
     connect(m_ui->Button1, &QPushButton::clicked, this, &LoginWindow::logIn);
     connect(m_ui->Button2, &QPushButton::clicked, this, &LoginWindow::continueWithoutLogin);
     connect(m_ui->Button3, &QPushButton::clicked, this, &LoginWindow::togglePasswordVisibility);

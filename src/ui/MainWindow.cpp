@@ -1,6 +1,8 @@
 #include "ui/MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ui/InterfaceLanguage.h"
+
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
@@ -31,9 +33,15 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
       m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
+    InterfaceLanguage::track(this, "MainWindow");
+    // The whole interface follows the language list, at once, and the choice is kept.
+    m_ui->ComboBoxLanguage->setCurrentIndex(m_settings.number(Settings::Key::InterfaceLanguage) == 1 ? 1 : 0);
     m_session.language = languageFromIndex(m_ui->ComboBoxLanguage->currentIndex());
-    connect(m_ui->ComboBoxLanguage, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_session.language = languageFromIndex(index); });
+    connect(m_ui->ComboBoxLanguage, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_session.language = languageFromIndex(index);
+        m_settings.set(Settings::Key::InterfaceLanguage, index);
+        InterfaceLanguage::apply(m_session.language);
+    });
 
     m_ui->Buttonwifitype->hide();
     m_ui->Label90->hide();
@@ -67,7 +75,10 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
         storeUserSettings();
         m_services.reconnectUnlessOnConfigNetwork(this);
     });
-    connect(&services.poll(), &PollCycle::polled, m_liveView.get(), &LiveView::showPollResult);
+    connect(&services.poll(), &PollCycle::polled, m_liveView.get(), [this](const PollResult& result) {
+        if (m_session.isLoginOk) // not a poll that ended after logging out
+            m_liveView->showPollResult(result);
+    });
 
     m_historyTab = new HistoryTab(services.history(), m_ui->TabControl1);
     m_ui->TabControl1->addTab(m_historyTab, QString());
@@ -121,7 +132,9 @@ void MainWindow::chooseMode(int index)
 void MainWindow::retranslate()
 {
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
-    m_ui->ButtonLogout->setText(tr("Wyloguj"));
+    m_ui->LabelTryb1->setText(m_ui->ComboRekuMode->currentText()); // the mode's name, as its list now says it
+    if (m_sessionOpen)
+        showFilterForecast();
 }
 
 void MainWindow::changeEvent(QEvent* event)

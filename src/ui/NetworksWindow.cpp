@@ -1,6 +1,8 @@
 #include "ui/NetworksWindow.h"
 #include "ui_NetworksWindow.h"
 
+#include "ui/InterfaceLanguage.h"
+
 #include "app/SessionState.h"
 #include "device/DeviceLink.h"
 #include "device/Exchanges.h"
@@ -26,6 +28,7 @@ NetworksWindow::NetworksWindow(SessionState& session, DeviceLink& device, const 
     : QWidget(parent), m_session(session), m_device(device), m_style(style), m_ui(std::make_unique<Ui::NetworksWindow>())
 {
     m_ui->setupUi(this);
+    InterfaceLanguage::track(this, "NetworksWindow");
     const int widths[] = {279, 89, 47};
     QTableWidget* grids[] = {m_ui->StringGrid1, m_ui->StringGrid2, m_ui->StringGrid3};
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,8 @@
 #include "ui/RegistrationWindow.h"
 #include "ui_RegistrationWindow.h"
 
+#include "ui/InterfaceLanguage.h"
+
 #include "app/SecretStore.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
@@ -18,6 +20,7 @@ RegistrationWindow::RegistrationWindow(Settings& settings, SecretStore& secrets,
       m_style(style), m_ui(std::make_unique<Ui::RegistrationWindow>())
 {
     m_ui->setupUi(this);
+    InterfaceLanguage::track(this, "RegistrationWindow");
     m_identityTimer.setInterval(2000);
     m_identityTimer.setSingleShot(true); // re-armed by each query that did not find the identifier
     connect(&m_identityTimer, &QTimer::timeout, this, &RegistrationWindow::queryUnitIdentity);

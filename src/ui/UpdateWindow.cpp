@@ -1,6 +1,8 @@
 #include "ui/UpdateWindow.h"
 #include "ui_UpdateWindow.h"
 
+#include "ui/InterfaceLanguage.h"
+
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
@@ -40,6 +42,7 @@ UpdateWindow::UpdateWindow(SessionState& session, SessionServices& services, con
       m_launcher(&launchInstaller)
 {
     m_ui->setupUi(this);
+    InterfaceLanguage::track(this, "UpdateWindow");
     m_firmware = std::make_unique<FirmwarePanel>(*m_ui, session, services, m_fields);
     m_wifiModule = std::make_unique<WifiModulePanel>(*m_ui, session, services.wifiModuleWatch());
     connect(m_firmware.get(), &FirmwarePanel::exitRequested, this, &UpdateWindow::exitRequested);

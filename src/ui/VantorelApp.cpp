@@ -4,6 +4,7 @@
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/Settings.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/LoginWindow.h"
 #include "ui/AlertSettingsBox.h"
 #include "ui/MainWindow.h"
@@ -23,6 +24,8 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
       m_exitProcess([] { QCoreApplication::exit(0); })
 {
     settings.migrateSecrets(secrets);
+    // The forms are built as they are written, in Polish; the chosen language follows below.
+    InterfaceLanguage::apply(Language::Polish);
     m_services = std::make_unique<SessionServices>(m_config, m_session);
     m_alerts = std::make_unique<AlertMonitor>(clock);
     m_login = std::make_unique<LoginWindow>(settings, secrets, m_session, m_services->database(), m_style, m_config);
@@ -32,6 +35,8 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     m_update = std::make_unique<UpdateWindow>(m_session, *m_services, m_style);
     connectWindows();
     connectTray(settings);
+    // The language kept from the last run, on every window from the first.
+    InterfaceLanguage::apply(m_session.language);
 }
 
 void VantorelApp::connectTray(Settings& settings)

@@ -58,7 +58,8 @@ void WifiSection::toggleFieldVisibility()
     const auto mode = masked ? QLineEdit::Normal : QLineEdit::Password;
     for (QLineEdit* e : {m_ui.EditSSID, m_ui.EditPassword, m_ui.EditRouterIP, m_ui.EditGateway})
         e->setEchoMode(mode);
-    m_ui.Button13->setText(masked ? QStringLiteral("Ukryj") : QStringLiteral("Pokaz"));
+    m_ui.Button13->setText(masked ? Bilingual{QStringLiteral("Ukryj"), QStringLiteral("Hide")}.in(m_session.language)
+                                  : Bilingual{QStringLiteral("Pokaz"), QStringLiteral("Show")}.in(m_session.language));
 }
 
 void WifiSection::sendWifiConfiguration()

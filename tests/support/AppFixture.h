@@ -32,8 +32,11 @@ public:
 
 struct AppFixture
 {
-    explicit AppFixture(DeploymentConfig config = TestDb::config(), const QString& stylesDir = QStringLiteral(VANTOREL_STYLES_DIR "/"))
-        : settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
+    // `settingsFile`: the user's settings to start with (a fresh file when empty).
+    explicit AppFixture(DeploymentConfig config = TestDb::config(), const QString& stylesDir = QStringLiteral(VANTOREL_STYLES_DIR "/"),
+                        const QString& settingsFile = {})
+        : settings(std::make_unique<QSettings>(settingsFile.isEmpty() ? dir.filePath(QStringLiteral("settings.ini")) : settingsFile,
+                                               QSettings::IniFormat))
     {
         app = std::make_unique<VantorelApp>(std::move(config), settings, secrets, clock, stylesDir);
         app->setExitProcess([this] { ++exits; });
