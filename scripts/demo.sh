@@ -92,8 +92,12 @@ INI
 
 # The demo keeps its own user settings, with the demo login filled in.
 export XDG_CONFIG_HOME="$run/config"
-mkdir -p "$XDG_CONFIG_HOME"
+export XDG_DATA_HOME="$run/data-home"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 [ -f "$XDG_CONFIG_HOME/Vantorel.conf" ] || printf '[General]\nRLogin=%s\n' "$login" >"$XDG_CONFIG_HOME/Vantorel.conf"
+
+# Thirty days of history for the demo account, so the "Historia" tab has something to show.
+"$build/tools/history-fill/history-fill" --folder "$XDG_DATA_HOME/Vantorel/Vantorel/history" --login "$login"
 
 # The unit reports for the demo account, and serves its device link on 127.0.0.1:18080 with an
 # identifier of its own (a second unit, not yet registered).
