@@ -176,8 +176,10 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
     for (size_t c = 0; c < m_views.size(); ++c) {
         QChart* chart = m_views[c]->chart();
         chart->removeAllSeries();
-        for (QAbstractAxis* axis : chart->axes())
-            chart->removeAxis(axis);
+        for (QAbstractAxis* axis : chart->axes()) {
+            chart->removeAxis(axis); // the chart lets go of it: it is ours to delete
+            delete axis;
+        }
         auto* time = new QDateTimeAxis;
         time->setFormat(shortRange ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM"));
         time->setRange(from.toLocalTime(), to.toLocalTime());
