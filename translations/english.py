@@ -155,6 +155,6 @@ ENGLISH = {
     "z Wywiewu": "from Extract",
 }
 NUMERUS = {
-    "(około %n dni)": ["(about %n day)", "(about %n days)"],
-    "Zapisano %n wierszy do %1": ["Saved %n row to %1", "Saved %n rows to %1"],
+    "(dni do wymiany: około %n)": ["(about %n day)", "(about %n days)"],
+    "Zapisano do %1 wierszy: %n": ["Saved %n row to %1", "Saved %n rows to %1"],
 }

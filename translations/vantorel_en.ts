@@ -115,7 +115,7 @@
         <translation>Not saved %1: %2</translation>
     </message>
     <message numerus="yes">
-        <source>Zapisano %n wierszy do %1</source>
+        <source>Zapisano do %1 wierszy: %n</source>
         <translation>
             <numerusform>Saved %n row to %1</numerusform>
             <numerusform>Saved %n rows to %1</numerusform>
@@ -915,16 +915,16 @@
         <source>(bez zużycia)</source>
         <translation>(not wearing)</translation>
     </message>
+    <message>
+        <source>Kończę zapisywanie ustawień, potem wylogowanie…</source>
+        <translation>Finishing the save of the settings, then logging out…</translation>
+    </message>
     <message numerus="yes">
-        <source>(około %n dni)</source>
+        <source>(dni do wymiany: około %n)</source>
         <translation>
             <numerusform>(about %n day)</numerusform>
             <numerusform>(about %n days)</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Kończę zapisywanie ustawień, potem wylogowanie…</source>
-        <translation>Finishing the save of the settings, then logging out…</translation>
     </message>
 </context>
 <context>

@@ -161,7 +161,7 @@ void MainWindow::showFilterForecast()
             m_ui->LabelFilterForecast->setText(tr("(bez zużycia)"));
             break;
         case FilterForecast::Estimate::Kind::Date:
-            m_ui->LabelFilterForecast->setText(tr("(około %n dni)", nullptr, e.daysLeft));
+            m_ui->LabelFilterForecast->setText(tr("(dni do wymiany: około %n)", nullptr, e.daysLeft));
             m_ui->LabelFilterForecast->setToolTip(QLocale().toString(e.emptyUtc.toLocalTime().date(), QLocale::LongFormat));
             break;
         }
