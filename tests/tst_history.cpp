@@ -210,6 +210,8 @@ private slots:
         const QString x = QStringLiteral("--export-history");
         QTest::newRow("two days") << QStringList{x, "2026-12-01", "2026-12-02", "OUT"} << 0 << 2 << "2 rows written";
         QTest::newRow("times") << QStringList{x, "2026-12-01T06:00:00Z", "2026-12-02T00:00:00Z", "OUT"} << 0 << 1 << "";
+        // Read as UTC on a computer in Warsaw too (01:30 local would be 00:30 UTC, taking the 01:00 sample).
+        QTest::newRow("times without a zone") << QStringList{x, "2026-12-01T01:30:00", "2026-12-01T13:00:00", "OUT"} << 0 << 1 << "";
         QTest::newRow("other account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "OWNER"} << 0 << 3 << "";
         QTest::newRow("stdout") << QStringList{x, "2026-12-01", "2026-12-03", "-"} << 0 << -1 << "";
         QTest::newRow("no such account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "nobody"} << 1 << -1 << "No history";
@@ -233,9 +235,12 @@ private slots:
         args.replaceInStrings(QStringLiteral("OUT"), outPath);
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        QCOMPARE(HistoryCommand::run(QStringList{QStringLiteral("vantorel")} + args, dir.path(), QStringLiteral("owner"),
-                                     Language::English, outStream, errStream),
-                 exitCode);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Warsaw");
+        const int code = HistoryCommand::run(QStringList{QStringLiteral("vantorel")} + args, dir.path(), QStringLiteral("owner"),
+                                             Language::English, outStream, errStream);
+        zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
+        QCOMPARE(code, exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
         QFile file(outPath);
         if (rows < 0) {

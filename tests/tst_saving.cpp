@@ -74,6 +74,30 @@ private slots:
                  QStringLiteral("REC"));
     }
 
+    // A flag still set means the unit may be reading the previous record: nothing is written and
+    // the save is told so, whatever the word holds when it is read again. Without that condition a
+    // flag already set is a success.
+    void aSetFlagIsBusyNotStored()
+    {
+        Fixture f;
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '1000000000000000', Write_Param = 'OLD' WHERE R_login = :l"),
+                  {{QStringLiteral(":l"), f.login}});
+        std::optional<CommandWord::Written> busy, again;
+        const QString login = f.login;
+        f.link.post(this, [login](DbSession& s) { return CommandWord::setFlag(s, login, CommandWord::parametersWritten, QStringLiteral("NEW"), true); },
+                    [&](CommandWord::Written w) { busy = w; });
+        QTRY_VERIFY(busy);
+        QVERIFY(busy->busy);
+        QVERIFY(!busy->ok);
+        QCOMPARE(f.db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
+                 QStringLiteral("OLD"));
+        f.link.post(this, [login](DbSession& s) { return CommandWord::setFlag(s, login, CommandWord::parametersWritten); },
+                    [&](CommandWord::Written w) { again = w; });
+        QTRY_VERIFY(again);
+        QVERIFY(again->ok);
+        QVERIFY(!again->busy);
+    }
+
     // The whole journey with the simulated unit: stored, read back, taken, acknowledged, reported.
     void saveReachesTheUnit()
     {

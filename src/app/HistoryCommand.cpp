@@ -23,6 +23,8 @@ std::optional<QDateTime> parseTime(const QString& text, bool endOfDay)
     QDateTime time = QDateTime::fromString(text, Qt::ISODate);
     if (!time.isValid())
         return std::nullopt;
+    if (time.timeSpec() == Qt::LocalTime)
+        time.setTimeSpec(Qt::UTC); // no zone written: the times are UTC, whatever the computer's zone
     return time.toUTC();
 }
 

@@ -67,6 +67,13 @@ std::unique_ptr<Statement> Statement::prepare(MYSQL* connection, const QString& 
         error = out->stmtError(QStringLiteral("Unable to prepare statement"));
         return nullptr;
     }
+    // Every placeholder the server counts needs a name here (a bare "?" has none).
+    if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(names.size())) {
+        error = QSqlError(QStringLiteral("Unable to prepare statement"),
+                          QStringLiteral("%1 placeholders, %2 named").arg(mysql_stmt_param_count(stmt)).arg(names.size()),
+                          QSqlError::StatementError);
+        return nullptr;
+    }
     return out;
 }
 

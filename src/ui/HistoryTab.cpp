@@ -148,12 +148,19 @@ QDateTime HistoryTab::rangeStartUtc() const
 
 void HistoryTab::refresh()
 {
-    if (m_refreshing)
+    if (m_refreshing) {
+        m_refreshAgain = true; // the range or the data changed meanwhile: read once more after this
         return;
+    }
     m_refreshing = true;
+    m_refreshAgain = false;
     m_sinceRefresh.start();
     m_store.range(rangeStartUtc(), rangeEndUtc(), maxPoints, this, [this](const HistoryStore::Samples& samples, qint64 bucket) {
         m_refreshing = false;
+        if (m_refreshAgain) {
+            refresh();
+            return;
+        }
         draw(samples, bucket);
         emit refreshed();
     });

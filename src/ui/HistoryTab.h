@@ -57,4 +57,5 @@ private:
     std::vector<Metric> m_metrics;
     QElapsedTimer m_sinceRefresh;
     bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };

@@ -170,6 +170,9 @@ void MainWindow::showFilterForecast()
 
 void MainWindow::logOut()
 {
+    if (m_loggingOut)
+        return; // asked again (the tray) while a save finishes
+    m_loggingOut = true;
     ParameterSaver& saver = m_services.saver();
     if (saver.savesInFlight() == 0) {
         finishLogOut();
@@ -190,6 +193,7 @@ void MainWindow::logOut()
 void MainWindow::finishLogOut()
 {
     const QString login = m_session.login;
+    m_loggingOut = false;
     m_sessionOpen = false;
     m_ui->ButtonLogout->setEnabled(true);
     m_services.poll().setEnabled(false);
@@ -245,6 +249,7 @@ void MainWindow::openSession()
         setStatus(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
         poll.setEnabled(true);
         m_services.history().openAccount(m_session.login);
+        m_historyTab->refresh(); // shown before the account was open, it read nothing
         showFilterForecast();
         m_forecastTimer.start();
     } else {

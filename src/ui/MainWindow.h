@@ -91,4 +91,5 @@ private:
     HistoryTab* m_historyTab = nullptr; // owned by the tab widget
     QTimer m_forecastTimer;
     bool m_sessionOpen = false; // from showing after a login (or without one) until logging out
+    bool m_loggingOut = false;
 };

@@ -62,7 +62,7 @@ Written writePosition(DbSession& db, const QString& where, const DbSession::Bind
     binds.emplace_back(QStringLiteral(":pos"), position);
     binds.emplace_back(QStringLiteral(":value"), QString(value));
     if (unlessSet) {
-        sql += QStringLiteral(" AND NOT (CHAR_LENGTH(R_command) >= :setLen AND SUBSTRING(R_command, :setPos, 1) = '1')");
+        sql += QStringLiteral(" AND NOT (CHAR_LENGTH(COALESCE(R_command, '')) >= :setLen AND SUBSTRING(COALESCE(R_command, ''), :setPos, 1) = '1')");
         binds.emplace_back(QStringLiteral(":setLen"), position);
         binds.emplace_back(QStringLiteral(":setPos"), position);
     }
@@ -73,12 +73,14 @@ Written writePosition(DbSession& db, const QString& where, const DbSession::Bind
         out.ok = true;
         return out;
     }
-    // Nothing changed: no row, a flag still set (unlessSet), or the word already as asked.
+    // Nothing changed. Either there is no row, or the statement left the row as it was: with
+    // `unlessSet` only because the flag was still set then (a row it matched always changes);
+    // without, because the word already held the value. Only the row's existence is read now: what
+    // the word holds by this time (the unit may have cleared the flag since) decides nothing.
     const Read now = readWhere(db, where, whereBinds);
-    out.ok = now.ok && now.row;
-    out.busy = out.ok && unlessSet && now.word.size() >= position && now.word.at(position - 1) == u'1';
-    if (out.busy)
-        out.ok = false;
+    const bool row = now.ok && now.row;
+    out.busy = row && unlessSet;
+    out.ok = row && !unlessSet;
     return out;
 }
 } // namespace
