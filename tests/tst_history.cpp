@@ -136,6 +136,8 @@ private slots:
                                    << int(FilterForecast::Estimate::Kind::Date) << 40;
         QTest::newRow("since the change") << Readings{{0, 30}, {3, 10}, {4, 100}, {7, 94}, {10, 88}}
                                           << int(FilterForecast::Estimate::Kind::Date) << 44;
+        QTest::newRow("change averaged over two points") << Readings{{0, 30}, {5, 10}, {7.96, 10}, {8, 13}, {8.04, 100}, {10, 99}}
+                                                        << int(FilterForecast::Estimate::Kind::NotEnoughData) << 0;
         QTest::newRow("changed two days ago") << Readings{{0, 30}, {5, 10}, {8, 100}, {10, 99}}
                                               << int(FilterForecast::Estimate::Kind::NotEnoughData) << 0;
         QTest::newRow("not wearing") << Readings{{0, 70}, {5, 70}, {10, 70}}

@@ -9,6 +9,7 @@
 #include "unit/ParameterSaver.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,9 +67,13 @@ private slots:
         QVERIFY(!tab.findChild<QLabel*>(QStringLiteral("LabelHistoryEmpty"))->isVisible());
 
         // 7 days: the same data averaged, the gap still a gap.
+        QElapsedTimer drawing;
+        drawing.start();
         tab.findChild<QComboBox*>(QStringLiteral("ComboHistoryRange"))->setCurrentIndex(1);
         QTRY_VERIFY(refreshed.count() >= 2);
+        qInfo("7 days read and drawn in %lld ms", drawing.elapsed());
         QCOMPARE(tab.pieces(QStringLiteral("intake")), 2);
+        QVERIFY(qAbs(tab.drawnFromUtc().secsTo(QDateTime::currentDateTimeUtc()) - 7 * 86400) < 60);
 
         const QString csv = dir.filePath(QStringLiteral("export.csv"));
         FileDialog::setNextFileName(csv);

@@ -8,12 +8,17 @@ namespace FilterForecast {
 Estimate estimate(const std::vector<HistorySample>& samples, const QDateTime& nowUtc)
 {
     // The readings since the last filter change.
+    // A change shows as a rise over the lowest reading since the last one; in averaged points it may
+    // rise over two of them, so the lowest, not the previous, is the measure.
     std::vector<std::pair<double, double>> points; // (seconds, percent)
+    double lowest = 0;
     for (const HistorySample& s : samples) {
         if (!s.filter)
             continue;
-        if (!points.empty() && *s.filter >= points.back().second + 5)
+        if (!points.empty() && *s.filter >= lowest + 5)
             points.clear();
+        if (points.empty() || *s.filter < lowest)
+            lowest = *s.filter;
         points.emplace_back(static_cast<double>(s.timeUtc.toSecsSinceEpoch()), *s.filter);
     }
     Estimate out;

@@ -45,6 +45,33 @@ qint64 gapSeconds(qint64 bucket, bool hourly)
     return hourly ? std::max<qint64>(polled, 9000) : polled;
 }
 
+// The samples' values of one field as line pieces: a piece ends where the value is missing or
+// where nothing was polled for longer than the gap.
+std::vector<QList<QPointF>> splitIntoPieces(const std::vector<HistorySample>& samples, std::optional<double> HistorySample::*field,
+                                   qint64 bucketSeconds)
+{
+    std::vector<QList<QPointF>> out;
+    bool open = false;
+    qint64 previous = 0;
+    bool previousHourly = false;
+    for (const HistorySample& s : samples) {
+        const std::optional<double>& value = s.*field;
+        const qint64 t = s.timeUtc.toSecsSinceEpoch();
+        if (!value) {
+            open = false; // not reported: a gap, not a zero
+            continue;
+        }
+        if (!open || t - previous > gapSeconds(bucketSeconds, previousHourly || s.hourly)) {
+            out.emplace_back();
+            open = true;
+        }
+        out.back().append(QPointF(double(s.timeUtc.toMSecsSinceEpoch()), *value));
+        previous = t;
+        previousHourly = s.hourly;
+    }
+    return out;
+}
+
 } // namespace
 
 HistoryTab::HistoryTab(HistoryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
@@ -179,6 +206,7 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
     m_empty->setVisible(samples.empty());
     const QDateTime from = rangeStartUtc();
     const QDateTime to = rangeEndUtc();
+    m_drawnFrom = from;
     const bool shortRange = from.secsTo(to) <= 24 * 3600;
     for (size_t c = 0; c < m_views.size(); ++c) {
         QChart* chart = m_views[c]->chart();
@@ -194,60 +222,50 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
         QValueAxis* axes[2] = {new QValueAxis, nullptr};
         chart->addAxis(axes[0], Qt::AlignLeft);
         double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+        bool percent[2] = {false, false};
         for (Metric& m : m_metrics) {
             if (m.chart != int(c))
                 continue;
             m.pieces = 0;
             const int side = m.rightAxis ? 1 : 0;
+            percent[side] = qstrcmp(m.unit, "%") == 0;
             if (side == 1 && !axes[1]) {
                 axes[1] = new QValueAxis;
                 chart->addAxis(axes[1], Qt::AlignRight);
             }
-            QLineSeries* piece = nullptr;
-            qint64 previous = 0;
-            bool previousHourly = false;
-            for (const HistorySample& s : samples) {
-                const std::optional<double>& value = s.*(m.field);
-                const qint64 t = s.timeUtc.toSecsSinceEpoch();
-                if (!value) {
-                    piece = nullptr; // not reported: a gap, not a zero
-                    continue;
+            for (const QList<QPointF>& points : splitIntoPieces(samples, m.field, bucketSeconds)) {
+                // Filled before it joins the chart: one redraw, not one a point.
+                auto* piece = new QLineSeries;
+                piece->replace(points);
+                piece->setProperty("metric", m.key);
+                piece->setName(tr(m.label));
+                piece->setColor(m.color);
+                chart->addSeries(piece);
+                piece->attachAxis(time);
+                piece->attachAxis(axes[side]);
+                if (m.pieces > 0)
+                    for (QLegendMarker* marker : chart->legend()->markers(piece))
+                        marker->setVisible(false); // one legend entry a metric
+                connect(piece, &QLineSeries::hovered, this,
+                        [this, label = m.label, unit = QString::fromUtf8(m.unit)](const QPointF& point, bool state) {
+                            if (state)
+                                showReadout(point, tr(label), unit);
+                        });
+                ++m.pieces;
+                for (const QPointF& p : points) {
+                    low[side] = std::min(low[side], p.y());
+                    high[side] = std::max(high[side], p.y());
                 }
-                if (piece && t - previous > gapSeconds(bucketSeconds, previousHourly || s.hourly))
-                    piece = nullptr;
-                if (!piece) {
-                    piece = new QLineSeries;
-                    piece->setProperty("metric", m.key);
-                    piece->setName(tr(m.label));
-                    piece->setColor(m.color);
-                    chart->addSeries(piece);
-                    piece->attachAxis(time);
-                    piece->attachAxis(axes[side]);
-                    if (m.pieces > 0)
-                        for (QLegendMarker* marker : chart->legend()->markers(piece))
-                            marker->setVisible(false); // one legend entry a metric
-                    const QString unit = QString::fromUtf8(m.unit);
-                    const QString label = m.label;
-                    connect(piece, &QLineSeries::hovered, this, [this, label, unit](const QPointF& point, bool state) {
-                        if (!state)
-                            return;
-                        const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
-                        m_readout->setText(QLocale().toString(at, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" — ")
-                                           + tr(label.toUtf8().constData()) + QStringLiteral(": ")
-                                           + QLocale().toString(point.y(), 'f', 1) + u' ' + unit);
-                    });
-                    ++m.pieces;
-                }
-                piece->append(double(s.timeUtc.toMSecsSinceEpoch()), *value);
-                low[side] = std::min(low[side], *value);
-                high[side] = std::max(high[side], *value);
-                previous = t;
-                previousHourly = s.hourly;
             }
         }
         for (int side = 0; side < 2; ++side) {
             if (!axes[side])
                 continue;
+            if (percent[side]) { // a share reads true only on its whole scale
+                axes[side]->setRange(0, 100);
+                axes[side]->setLabelFormat(QStringLiteral("%g"));
+                continue;
+            }
             if (low[side] > high[side]) {
                 low[side] = 0;
                 high[side] = 1;
@@ -258,6 +276,13 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
             axes[side]->setLabelFormat(QStringLiteral("%g"));
         }
     }
+}
+
+void HistoryTab::showReadout(const QPointF& point, const QString& label, const QString& unit)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    m_readout->setText(QLocale().toString(at, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" — ") + label + QStringLiteral(": ")
+                       + QLocale().toString(point.y(), 'f', 1) + u' ' + unit);
 }
 
 void HistoryTab::exportRange()

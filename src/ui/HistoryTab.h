@@ -13,6 +13,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QPointF;
 class QPushButton;
 
 // The "Historia" tab: charts of the account's history for the last 24 h, 7 days, 30 days or year,
@@ -33,6 +34,8 @@ public:
 
     // One metric of the charts, for tests: how many separate line pieces it is drawn with.
     int pieces(const QString& metric) const;
+    // Where the drawn time axis begins.
+    QDateTime drawnFromUtc() const { return m_drawnFrom; }
 
 signals:
     void exported(qint64 rows, const QString& path, const QString& error);
@@ -47,6 +50,7 @@ private:
     void retranslate();
     void draw(const std::vector<HistorySample>& samples, qint64 bucketSeconds);
     void exportRange();
+    void showReadout(const QPointF& point, const QString& label, const QString& unit);
 
     HistoryStore& m_store;
     QComboBox* m_range = nullptr;
@@ -58,4 +62,5 @@ private:
     QElapsedTimer m_sinceRefresh;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    QDateTime m_drawnFrom;
 };

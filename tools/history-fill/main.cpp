@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         const double outside = 1.5 + 3.5 * std::sin((hours - 9) / 24.0 * 6.2832) - 4.0 * std::exp(-std::pow((day - 15) / 3.0, 2))
                              + (random.generateDouble() - 0.5) * 0.4;
         const double extract = 21.5 + 0.5 * std::sin((hours - 15) / 24.0 * 6.2832);
-        const double recovery = 0.84 + (random.generateDouble() - 0.5) * 0.02;
+        // Recovery a little lower in the coldest hours, when the unit defrosts.
+        const double recovery = 0.84 + 0.02 * std::tanh(outside / 3.0);
         HistorySample s;
         s.timeUtc = t;
         s.intake = std::round(outside * 10) / 10;
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         s.room = std::round(extract);
         s.humidity = std::round(45 + 6 * std::sin(hours / 24.0 * 6.2832) + (cooking ? 8 : 0));
         s.pressure = std::round(1012 + 7 * std::sin(day / 9.0 * 6.2832));
-        s.filter = std::floor(80 - day * 0.6);
+        s.filter = std::floor(87 + (days - day) * 0.4); // ending where unit-sim's filter starts
         s.mode = cooking ? 6 : 3;
         s.signalDbm = -58 - int(random.bounded(6));
         samples.push_back(s);
