@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QApplication>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -347,6 +348,11 @@ private slots:
         wheel(row);
         QCOMPARE(row->currentIndex(), item);
         QVERIFY(area->verticalScrollBar()->value() > scrolled);
+        // The alert thresholds at the end of the same panel are guarded alike.
+        auto* threshold = f.main<QSpinBox>("SpinAlertFilter");
+        const int limit = threshold->value();
+        wheel(threshold);
+        QCOMPARE(threshold->value(), limit);
 
         // Focused by the user, the list takes the wheel.
         row->setFocus(Qt::MouseFocusReason);

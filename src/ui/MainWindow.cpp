@@ -108,6 +108,7 @@ void MainWindow::addSettingsGroup(QWidget* group)
 {
     if (auto* layout = qobject_cast<QBoxLayout*>(m_ui->ScrollBoxContents->layout()))
         layout->addWidget(group);
+    WheelGuard::protect(group); // scrolling the settings past it changes nothing in it either
 }
 
 QStringList MainWindow::modeNames() const
