@@ -12,12 +12,7 @@
 
 namespace {
 
-class StoppedClock final : public Clock
-{
-public:
-    QDateTime nowUtc() const override { return now; }
-    QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
-};
+const QDateTime noon = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
 
 // A live record of the demo unit with the supply air and the filter as given.
 QString record(int supplyTenths, int filterPercent)
@@ -47,59 +42,59 @@ private slots:
     // Each alert is said once when its episode starts and cleared when it ends; the state follows.
     void episodes()
     {
-        StoppedClock clock;
+        FixedClock clock(noon);
         AlertMonitor m(clock);
         QSignalSpy raised(&m, &AlertMonitor::raised);
         QSignalSpy cleared(&m, &AlertMonitor::cleared);
         QCOMPARE(m.state(), AlertMonitor::State::LoggedOut);
 
-        m.pollFinished(reported(clock.now.addSecs(-5)));
+        m.pollFinished(reported(clock.nowUtc().addSecs(-5)));
         QCOMPARE(m.state(), AlertMonitor::State::Reporting);
         QCOMPARE(raised.count(), 0);
 
         // The unit stops: stale after a minute, an alert only after five.
-        m.pollFinished(reported(clock.now.addSecs(-120)));
+        m.pollFinished(reported(clock.nowUtc().addSecs(-120)));
         QCOMPARE(m.state(), AlertMonitor::State::UnitSilent);
         QCOMPARE(raised.count(), 0);
-        m.pollFinished(reported(clock.now.addSecs(-301)));
-        m.pollFinished(reported(clock.now.addSecs(-400)));
+        m.pollFinished(reported(clock.nowUtc().addSecs(-301)));
+        m.pollFinished(reported(clock.nowUtc().addSecs(-400)));
         QCOMPARE(raised.count(), 1); // once for the episode
         QCOMPARE(raised.at(0).at(0).value<AlertMonitor::Alert>(), AlertMonitor::Alert::UnitSilent);
         QVERIFY(raised.at(0).at(2).toString().contains(QStringLiteral("5 min")));
-        m.pollFinished(reported(clock.now.addSecs(-3)));
+        m.pollFinished(reported(clock.nowUtc().addSecs(-3)));
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(m.state(), AlertMonitor::State::Reporting);
 
         // The server goes away: red at once, an alert after five minutes of failures.
         m.pollFinished(failed());
         QCOMPARE(m.state(), AlertMonitor::State::ServerUnreachable);
-        clock.now = clock.now.addSecs(200);
+        clock.set(clock.nowUtc().addSecs(200));
         m.pollFinished(failed());
         QCOMPARE(raised.count(), 1);
-        clock.now = clock.now.addSecs(101);
+        clock.set(clock.nowUtc().addSecs(101));
         m.pollFinished(failed());
         m.pollFinished(failed());
         QCOMPARE(raised.count(), 2);
         QCOMPARE(raised.at(1).at(0).value<AlertMonitor::Alert>(), AlertMonitor::Alert::ServerUnreachable);
-        m.pollFinished(reported(clock.now));
+        m.pollFinished(reported(clock.nowUtc()));
         QCOMPARE(cleared.count(), 2);
         QVERIFY(!m.isRaised(AlertMonitor::Alert::ServerUnreachable));
 
         // Filter and frost, with a margin so a value at the limit does not flicker.
-        m.pollFinished(reported(clock.now, 45, 10));
+        m.pollFinished(reported(clock.nowUtc(), 45, 10));
         QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
         QVERIFY(m.isRaised(AlertMonitor::Alert::FrostRisk));
         QCOMPARE(raised.count(), 4);
-        m.pollFinished(reported(clock.now, 51, 12));
+        m.pollFinished(reported(clock.nowUtc(), 51, 12));
         QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
         QVERIFY(m.isRaised(AlertMonitor::Alert::FrostRisk));
-        m.pollFinished(reported(clock.now, 55, 100));
+        m.pollFinished(reported(clock.nowUtc(), 55, 100));
         QVERIFY(!m.isRaised(AlertMonitor::Alert::FilterLow));
         QVERIFY(!m.isRaised(AlertMonitor::Alert::FrostRisk));
         QCOMPARE(raised.count(), 4);
 
         // Logging out ends everything without a word.
-        m.pollFinished(reported(clock.now, 45, 5));
+        m.pollFinished(reported(clock.nowUtc(), 45, 5));
         const int clearedBefore = cleared.count();
         m.reset();
         QCOMPARE(m.state(), AlertMonitor::State::LoggedOut);
@@ -112,7 +107,7 @@ private slots:
     {
         QTemporaryDir dir;
         Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
-        StoppedClock clock;
+        FixedClock clock(noon);
         AlertMonitor m(clock);
         AlertSettingsBox box(settings, m);
         QCOMPARE(m.thresholds().unitSilentMinutes, 5);
@@ -122,7 +117,7 @@ private slots:
         QCOMPARE(m.thresholds().filterPercent, 20);
         QCOMPARE(settings.number(Settings::Key::AlertFilterPercent), 20);
         QVERIFY(AlertSettingsBox::closesToTray(settings));
-        m.pollFinished(reported(clock.now, 191, 18));
+        m.pollFinished(reported(clock.nowUtc(), 191, 18));
         QVERIFY(m.isRaised(AlertMonitor::Alert::FilterLow));
     }
 
