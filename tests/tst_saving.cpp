@@ -127,11 +127,16 @@ private slots:
                                   QStringLiteral("8"), 5000);
         QCOMPARE(f.db.value(QStringLiteral("SELECT MID(R_data, 55, 1) FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), f.login}}).toString(),
                  QStringLiteral("1"));
+        // The unit writes its two rows one after the other, so the parameter record may follow the
+        // live record by a moment.
         UnitSettings reported;
-        QVERIFY(ParamRecord::load(f.db.value(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :l"),
-                                             {{QStringLiteral(":l"), f.login}}).toString(),
-                                  reported));
-        QCOMPARE(reported.fanSupply[0], QStringLiteral("55"));
+        const auto reportedFan = [&]() -> QString {
+            reported = UnitSettings{};
+            const QString param = f.db.value(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :l"),
+                                             {{QStringLiteral(":l"), f.login}}).toString();
+            return ParamRecord::load(param, reported) ? reported.fanSupply[0] : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(reportedFan(), QStringLiteral("55"), 5000);
         QCOMPARE(reported.schedule[2], s.schedule[2]);
         QCOMPARE(reported.nagrzewnicaW, false);
         QTRY_COMPARE_WITH_TIMEOUT(word(f.db, f.login), CommandWord::idle, 5000); // acknowledged
