@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Private MariaDB instance for the demo and the tests: own data directory, loopback port, own socket.
 #   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, loads db/schema.sql
-#                                       and db/grants.sql, writes RUNDIR/db.env with the endpoint and
-#                                       the three accounts' passwords (fresh and random the first time):
-#                                       the application's (VANTOREL_DB_USER), the unit's
-#                                       (VANTOREL_UNIT_DB_USER) and an administrator's for test set-up
-#                                       (VANTOREL_DB_ADMIN_USER)
+#                                       db/grants.sql and db/accounts.sql, writes RUNDIR/db.env with
+#                                       the endpoint and the accounts' passwords (fresh and random the
+#                                       first time): the shared application account's
+#                                       (VANTOREL_DB_USER), the registrar's of own accounts
+#                                       (VANTOREL_REGISTRAR_USER), the unit's (VANTOREL_UNIT_DB_USER)
+#                                       and an administrator's for test set-up (VANTOREL_DB_ADMIN_USER)
 #   scripts/db.sh stop RUNDIR           stops the server started in RUNDIR
 #   scripts/db.sh sql RUNDIR            runs the mariadb client as the admin on the private socket
 set -euo pipefail
@@ -50,6 +51,7 @@ start)
   pass=$(secret VANTOREL_DB_PASSWORD)
   unit_pass=$(secret VANTOREL_UNIT_DB_PASSWORD)
   admin_pass=$(secret VANTOREL_DB_ADMIN_PASSWORD)
+  registrar_pass=$(secret VANTOREL_REGISTRAR_PASSWORD)
   admin <<SQL
 CREATE DATABASE IF NOT EXISTS vantorel_cloud CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
 CREATE USER IF NOT EXISTS 'vantorel'@'127.0.0.1';
@@ -65,12 +67,18 @@ GRANT ALL PRIVILEGES ON *.* TO 'vantorel_admin'@'127.0.0.1' WITH GRANT OPTION;
 SQL
   admin vantorel_cloud <"$here/../db/schema.sql"
   admin vantorel_cloud <"$here/../db/grants.sql"
+  admin vantorel_cloud <"$here/../db/accounts.sql"
+  admin -e "ALTER USER 'vantorel_registrar'@'127.0.0.1' IDENTIFIED BY '$registrar_pass' ACCOUNT UNLOCK"
+  # Test set-up applies db/accounts.sql to databases of its own, which hands on the role.
+  admin -e "GRANT vantorel_account TO 'vantorel_admin'@'127.0.0.1' WITH ADMIN OPTION"
   cat >"$run/db.env" <<ENV
 VANTOREL_DB_HOST=127.0.0.1
 VANTOREL_DB_PORT=$port
 VANTOREL_DB_NAME=vantorel_cloud
 VANTOREL_DB_USER=vantorel
 VANTOREL_DB_PASSWORD=$pass
+VANTOREL_REGISTRAR_USER=vantorel_registrar
+VANTOREL_REGISTRAR_PASSWORD=$registrar_pass
 VANTOREL_UNIT_DB_USER=vantorel_unit
 VANTOREL_UNIT_DB_PASSWORD=$unit_pass
 VANTOREL_DB_ADMIN_USER=vantorel_admin

@@ -4,7 +4,7 @@
 
 class DbSession;
 
-// Checks an account against re_customers. Runs on the database worker.
+// Logs an account in. Runs on the database worker.
 namespace LoginService {
 
 enum class Outcome { Success, TimedOut, QueryFailed, NotFound };
@@ -15,8 +15,16 @@ struct Timing
     int retryMs = 500;   // between connection attempts
 };
 
-// Asks only for the row whose login equals `login` exactly and checks the password here.
-// A password stored in the clear is replaced by its hash after a successful login.
+// Shared accounts: asks only for the row whose login equals `login` exactly and checks the password
+// here; a password stored in the clear is replaced by its hash after a successful login, and the
+// account is offered its own database identity (claimIdentity).
+// Own accounts: the database server checks the login and password when the link connects as the
+// account; no password hash is read.
 Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing = {});
+
+// Moving a shared-account cloud to own accounts: creates the account's identity with the password
+// just checked, unless it has one already or the operator does not allow it (then nothing changes
+// and nothing is said: the login itself succeeded). True when an identity was created.
+bool claimIdentity(DbSession& db, const QString& login, const QString& password);
 
 } // namespace LoginService

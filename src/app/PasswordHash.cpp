@@ -37,6 +37,10 @@ QString hash(const QString& password)
 
 Verdict verify(const QString& stored, const QString& typed)
 {
+    // An account whose password the database server keeps (own identity) stores no hash: an
+    // empty stored value is no password, not the empty one.
+    if (stored.isEmpty())
+        return {};
     if (!isHash(stored))
         return {stored == typed, stored == typed};
     if (!sodiumReady())

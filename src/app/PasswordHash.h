@@ -4,7 +4,7 @@
 
 // Account passwords are stored as Argon2id strings (libsodium's crypto_pwhash_str format).
 // Rows written before hashing was introduced hold the password itself; those are compared
-// as plain text and rehashed after the first successful login.
+// as plain text and rehashed after the first successful login. An empty stored value never matches.
 namespace PasswordHash {
 
 bool isHash(const QString& stored);

@@ -2,6 +2,7 @@
 
 #include "app/PasswordHash.h"
 #include "cloud/DatabaseLink.h"
+#include "cloud/IdentityKey.h"
 
 namespace Registration {
 
@@ -87,8 +88,46 @@ Duplicate duplicateOutcome(const QList<QPair<QString, QString>>& rows, const QSt
     return result;
 }
 
+namespace {
+
+// What the registration procedure's refusals mean (db/accounts.sql).
+Outcome registerOwnAccount(DbSession& db, const Input& in, const QString& eidText)
+{
+    Outcome out;
+    const QString key = IdentityKey::fromPassword(in.password);
+    if (key.isEmpty()) {
+        out.error = QStringLiteral("the password could not be turned into a key");
+        return out;
+    }
+    // Never run twice: after a lost answer the second call would find its own account "taken".
+    if (db.exec(QStringLiteral("CALL register_account(:login, :key, :email, :model, :eid)"),
+                {{QStringLiteral(":login"), in.login}, {QStringLiteral(":key"), key}, {QStringLiteral(":email"), in.email},
+                 {QStringLiteral(":model"), in.model}, {QStringLiteral(":eid"), eidText}},
+                DbSession::Retry::Never)) {
+        out.ok = true;
+        return out;
+    }
+    const QString code = db.lastErrorCode();
+    if (code == QLatin1String("30010"))
+        out.duplicate = Duplicate::LoginTaken;
+    else if (code == QLatin1String("30011"))
+        out.duplicate = Duplicate::UnitTaken;
+    else if (code == QLatin1String("30012"))
+        out.duplicate = Duplicate::EmailTaken;
+    else {
+        out.error = db.lastError();
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace
+
 Outcome registerAccount(DbSession& db, const Input& in, qint32 eid)
 {
+    if (db.endpoint().accounts == AccountMode::Own)
+        return registerOwnAccount(db, in, QString::number(eid));
     Outcome out;
     const QString eidText = QString::number(eid);
     auto rows = db.exec(QStringLiteral("SELECT EID, R_login FROM re_customers WHERE R_login = :login OR EID = :eid ORDER BY id"),
@@ -154,6 +193,12 @@ Bilingual unitTakenMessage(const QString& eidText)
     return {QStringLiteral("Numer urzadzenia EID ") + eidText
                 + QStringLiteral(" juz jest zarejestrowane !!! Mozna sie zalogowac przy pomocy Loginy i hasla podanego podczas rejestracji"),
             QStringLiteral("Device EID ") + eidText + QStringLiteral(" already registered !!! Please Login")};
+}
+
+Bilingual emailTakenMessage(const QString& email)
+{
+    return {QStringLiteral("Adres e-mail ") + email + QStringLiteral(" jest już przypisany do innego konta. Podaj inny adres."),
+            QStringLiteral("The e-mail address ") + email + QStringLiteral(" belongs to another account already. Enter a different address.")};
 }
 
 Bilingual createdMessage()

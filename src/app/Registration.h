@@ -31,7 +31,7 @@ bool ContainsWhitespaceChars(const QString& s, QChar& invalid);
 // `ssid` is the host's current Wi-Fi network.
 std::optional<Bilingual> firstProblem(const Input& in, const QString& ssid);
 
-enum class Duplicate { None, LoginTaken, UnitTaken };
+enum class Duplicate { None, LoginTaken, UnitTaken, EmailTaken };
 // Rows (login, EID text) in table order; the last match decides.
 Duplicate duplicateOutcome(const QList<QPair<QString, QString>>& rows, const QString& login, const QString& eidText);
 
@@ -41,13 +41,16 @@ struct Outcome
     Duplicate duplicate = Duplicate::None;
     QString error;
 };
-// Checks for duplicates (asking only for rows with this login or EID) and creates the three rows
-// in one transaction, the password stored as its hash.
+// Shared accounts: checks for duplicates (asking only for rows with this login or EID) and creates
+// the three rows in one transaction, the password stored as its hash.
+// Own accounts: the registrar's one procedure repeats the checks on the server and creates the
+// account's database identity with the rows; the password itself never leaves this computer.
 Outcome registerAccount(DbSession& db, const Input& in, qint32 eid);
 
 // The messages of the outcome.
 Bilingual loginTakenMessage(const QString& login);
 Bilingual unitTakenMessage(const QString& eidText);
+Bilingual emailTakenMessage(const QString& email);
 Bilingual createdMessage();
 
 } // namespace Registration

@@ -81,6 +81,14 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
             cfg.problems << QStringLiteral("%1 is not a port number").arg(k);
     };
 
+    QString accounts;
+    text("database/accounts", accounts, false);
+    if (accounts.isEmpty() || accounts == QLatin1String("shared"))
+        cfg.database.accounts = AccountMode::Shared;
+    else if (accounts == QLatin1String("own"))
+        cfg.database.accounts = AccountMode::Own;
+    else
+        cfg.problems << QStringLiteral("database/accounts is neither \"shared\" nor \"own\"");
     text("database/host", cfg.database.host, true);
     number("database/port", cfg.database.port);
     text("database/name", cfg.database.name, true);

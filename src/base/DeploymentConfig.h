@@ -3,13 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+// Who the program is to the cloud database. Shared: one account of the deployment for every
+// client, the login checked against the stored hash. Own: every login is a database identity of
+// its own that reaches only its rows; the deployment's account is then only the registrar.
+enum class AccountMode { Shared, Own };
+
 struct DatabaseEndpoint
 {
     QString host;
     int port = 3306;
     QString name;
-    QString user;
+    QString user;     // own accounts: the registrar's
     QString password;
+    AccountMode accounts = AccountMode::Shared;
 };
 
 struct DeviceEndpoint

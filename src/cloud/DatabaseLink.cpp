@@ -1,11 +1,7 @@
 #include "cloud/DatabaseLink.h"
 
-#include <QAtomicInt>
 #include <QLoggingCategory>
-#include <QSqlDriver>
 #include <QSqlError>
-
-#include <mysql.h>
 
 Q_LOGGING_CATEGORY(lcDb, "vantorel.db")
 
@@ -22,51 +18,29 @@ bool isConnectionLost(const QSqlError& error)
     return lost.contains(error.nativeErrorCode());
 }
 
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("vantorel-db-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
 } // namespace
 
-DbSession::DbSession(DatabaseEndpoint endpoint, QString connectionName)
-    : m_endpoint(std::move(endpoint)), m_connectionName(std::move(connectionName))
+DbSession::DbSession(DatabaseEndpoint endpoint) : m_endpoint(std::move(endpoint))
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
-    apply(m_endpoint);
 }
 
 DbSession::~DbSession()
 {
     closeConnection();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-void DbSession::apply(const DatabaseEndpoint& endpoint)
-{
-    m_endpoint = endpoint;
-    m_db.setHostName(endpoint.host);
-    m_db.setPort(endpoint.port);
-    m_db.setDatabaseName(endpoint.name);
-    m_db.setUserName(endpoint.user);
-    m_db.setPassword(endpoint.password);
-    // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
-    m_db.setConnectOptions(QStringLiteral(
-        "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=10;MYSQL_OPT_WRITE_TIMEOUT=10"));
 }
 
 bool DbSession::EnsureMyConnection()
 {
-    if (m_db.isOpen())
+    if (m_connection.isOpen())
         return true;
     if (m_endpoint.host.isEmpty()) {
-        m_lastError = QStringLiteral("no database is configured");
+        m_lastError = QSqlError(QStringLiteral("no database is configured"), {}, QSqlError::ConnectionError);
         return false;
     }
-    if (!m_db.open()) {
-        rememberError(m_db.lastError());
+    const Connection::Identity identity = m_account.value_or(Connection::Identity{m_endpoint.user, m_endpoint.password});
+    QSqlError error;
+    if (!m_connection.open(m_endpoint, identity, error)) {
+        rememberError(error);
         return false;
     }
     return true;
@@ -75,7 +49,7 @@ bool DbSession::EnsureMyConnection()
 void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
 {
     closeConnection();
-    apply(endpoint);
+    m_endpoint = endpoint;
     EnsureMyConnection();
 }
 
@@ -84,40 +58,63 @@ void DbSession::close()
     closeConnection();
 }
 
+void DbSession::signIn(const QString& login, const QString& password)
+{
+    closeConnection();
+    m_account = Connection::Identity{login, password};
+}
+
+void DbSession::signOut()
+{
+    closeConnection();
+    m_account.reset();
+}
+
+QString DbSession::table(AccountTable table) const
+{
+    const bool own = m_endpoint.accounts == AccountMode::Own;
+    switch (table) {
+    case AccountTable::Customers:
+        return own ? QStringLiteral("my_customer") : QStringLiteral("re_customers");
+    case AccountTable::Parameters:
+        return own ? QStringLiteral("my_parameters") : QStringLiteral("re_parameters");
+    case AccountTable::Data:
+        return own ? QStringLiteral("my_data") : QStringLiteral("re_data");
+    }
+    return {};
+}
+
 bool DbSession::beginTransaction()
 {
     if (!EnsureMyConnection())
         return false;
-    if (m_db.transaction())
+    QSqlError error;
+    if (m_connection.run("START TRANSACTION", error))
         return true;
-    if (isConnectionLost(m_db.lastError())) {
+    if (isConnectionLost(error)) {
         closeConnection();
-        if (EnsureMyConnection() && m_db.transaction())
+        if (EnsureMyConnection() && m_connection.run("START TRANSACTION", error))
             return true;
     }
-    rememberError(m_db.lastError());
+    rememberError(error);
     return false;
 }
 
 void DbSession::rememberError(const QSqlError& error)
 {
-    m_lastError = error.text();
-    qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << m_lastError;
+    m_lastError = error;
+    qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << error.text();
 }
 
 Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
 {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        // The driver's own connection: statements share its session (time zone, transaction).
-        const QVariant handle = m_db.driver()->handle();
-        const char* type = handle.typeName();
-        if (!type || (qstrcmp(type, "MYSQL*") != 0 && qstrcmp(type, "st_mysql*") != 0)
-            || !*static_cast<MYSQL* const*>(handle.constData())) {
+        if (!m_connection.isOpen()) {
             error = QSqlError(QStringLiteral("no database connection"), {}, QSqlError::ConnectionError);
             return nullptr;
         }
-        auto statement = Statement::prepare(*static_cast<MYSQL* const*>(handle.constData()), sql, error);
+        auto statement = Statement::prepare(m_connection.handle(), sql, error);
         if (!statement)
             return nullptr;
         it = m_prepared.emplace(sql, std::move(statement)).first;
@@ -131,20 +128,20 @@ Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError
 void DbSession::closeConnection()
 {
     m_prepared.clear(); // prepared on the connection that goes
-    m_db.close();
+    m_connection.close();
 }
 
-Statement* DbSession::exec(const QString& sql, const Binds& binds)
+Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
 {
     if (!EnsureMyConnection())
         return nullptr;
     QSqlError error;
     if (auto* q = execOnce(sql, binds, error))
         return q;
-    if (isConnectionLost(error) && !m_inTransaction) {
-        // The server dropped us since the last exchange: reopen, prepare again and try once more.
+    if (isConnectionLost(error)) {
+        // The connection is of no more use; a statement that may run again runs on a new one.
         closeConnection();
-        if (EnsureMyConnection()) {
+        if (retry == Retry::OnLostConnection && !m_inTransaction && EnsureMyConnection()) {
             if (auto* q = execOnce(sql, binds, error))
                 return q;
         }
@@ -169,11 +166,16 @@ DbSession& DatabaseLink::session()
 {
     Q_ASSERT(m_worker.isWorkerThread());
     if (!m_session)
-        m_session = std::make_unique<DbSession>(m_endpoint, nextConnectionName());
+        m_session = std::make_unique<DbSession>(m_endpoint);
     return *m_session;
 }
 
 void DatabaseLink::reconfigure(const DatabaseEndpoint& endpoint)
 {
     post(this, [endpoint](DbSession& s) { s.reconfigure(endpoint); return true; }, [](bool) {});
+}
+
+void DatabaseLink::signOut()
+{
+    post(this, [](DbSession& s) { s.signOut(); return true; }, [](bool) {});
 }

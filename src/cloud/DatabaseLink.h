@@ -2,12 +2,11 @@
 
 #include "base/DeploymentConfig.h"
 #include "base/SerialWorker.h"
+#include "cloud/Connection.h"
 #include "cloud/Statement.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <memory>
@@ -16,13 +15,17 @@
 #include <utility>
 #include <vector>
 
+// The tables of an account's rows. With own accounts they are views that hold only the rows of
+// the connected account (db/accounts.sql); the columns are the same.
+enum class AccountTable { Customers, Parameters, Data };
+
 // The one database connection of the program. It lives on the link's worker thread and is
 // used by one exchange at a time; it stays open between exchanges and is reopened when an
 // exchange finds it broken.
 class DbSession
 {
 public:
-    DbSession(DatabaseEndpoint endpoint, QString connectionName);
+    explicit DbSession(DatabaseEndpoint endpoint);
     ~DbSession();
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
@@ -30,17 +33,28 @@ public:
     // True when the connection is open afterwards (opening it if needed).
     bool EnsureMyConnection();
     // Closes the connection and opens it again with a new endpoint; a failure to open is
-    // left for the next exchange to retry.
+    // left for the next exchange to retry. An account signed in stays signed in.
     void reconfigure(const DatabaseEndpoint& endpoint);
     void close();
 
+    // Own accounts: from now on the connection is the account's own identity (closed now, opened
+    // by the next exchange). signOut() returns to the deployment's account.
+    void signIn(const QString& login, const QString& password);
+    void signOut();
+    bool isSignedIn() const { return m_account.has_value(); }
+
+    // The name of an account table for the endpoint's account mode.
+    QString table(AccountTable table) const;
+
+    enum class Retry { OnLostConnection, Never };
     using Binds = std::vector<std::pair<QString, QVariant>>;
     // Binds every value and executes `sql`, prepared once per connection and reused (one round
     // trip a statement). When the first attempt fails because the connection was
-    // lost, reopens it once, prepares again and retries (Query_Open's rule, for every statement).
+    // lost, reopens it once, prepares again and retries (Query_Open's rule, for every statement),
+    // unless `retry` says never: a statement that must not run twice.
     // The query belongs to the session: read it before the same statement is executed again.
     // Null when it failed.
-    Statement* exec(const QString& sql, const Binds& binds = {});
+    Statement* exec(const QString& sql, const Binds& binds = {}, Retry retry = Retry::OnLostConnection);
     // Statements prepared on the current connection.
     int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
@@ -54,32 +68,34 @@ public:
         m_inTransaction = true;
         const bool ok = work();
         m_inTransaction = false;
+        QSqlError error;
         if (!ok) {
-            m_db.rollback();
+            m_connection.run("ROLLBACK", error);
             return false;
         }
-        if (!m_db.commit()) {
-            rememberError(m_db.lastError());
-            m_db.rollback();
+        if (!m_connection.run("COMMIT", error)) {
+            rememberError(error);
+            m_connection.run("ROLLBACK", error);
             return false;
         }
         return true;
     }
 
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
+    // The server's or the client library's number of the last error ("1045"), empty when none.
+    QString lastErrorCode() const { return m_lastError.nativeErrorCode(); }
     const DatabaseEndpoint& endpoint() const { return m_endpoint; }
 
 private:
-    void apply(const DatabaseEndpoint& endpoint);
     bool beginTransaction();
     void rememberError(const QSqlError& error);
     Statement* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
     void closeConnection();
 
     DatabaseEndpoint m_endpoint;
-    QString m_connectionName;
-    QSqlDatabase m_db;
-    QString m_lastError;
+    Connection m_connection;
+    std::optional<Connection::Identity> m_account; // own accounts: the signed-in account
+    QSqlError m_lastError;
     bool m_inTransaction = false;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_prepared; // by statement text, this connection's
 };
@@ -106,8 +122,10 @@ public:
     // Number of posted jobs whose result has not come back yet.
     int pending() const { return m_worker.pending(); }
 
-    // check_server_nr: close, configure and reopen the connection on the worker.
+    // Closes, configures and reopens the connection on the worker.
     void reconfigure(const DatabaseEndpoint& endpoint);
+    // Own accounts: after logging out, the connection is no longer the account's.
+    void signOut();
 
 private:
     DbSession& session(); // worker thread only

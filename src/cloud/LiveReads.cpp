@@ -10,7 +10,7 @@ namespace LiveReads {
 
 QString liveRecord(DbSession& db, const QString& login)
 {
-    auto q = db.exec(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :login"),
+    auto q = db.exec(QStringLiteral("SELECT R_data FROM ") + db.table(AccountTable::Data) + QStringLiteral(" WHERE R_login = :login"),
                      {{QStringLiteral(":login"), login}});
     if (!q || !q->next())
         return {};
@@ -24,7 +24,8 @@ std::optional<QDateTime> lastReportUtc(DbSession& db, const QString& login)
     // As text: the driver would read a DATETIME as the host's local time, and a UTC time that falls
     // in the host's daylight-saving gap does not exist there.
     auto q = db.exec(QStringLiteral("SELECT DATE_FORMAT(CONVERT_TZ(ttim, @@session.time_zone, '+00:00'), '%Y-%m-%dT%H:%i:%sZ') "
-                                    "AS ttim FROM re_data WHERE R_login = :login AND BINARY R_login = :exact LIMIT 1"),
+                                    "AS ttim FROM ")
+                         + db.table(AccountTable::Data) + QStringLiteral(" WHERE R_login = :login AND BINARY R_login = :exact LIMIT 1"),
                      {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}});
     if (q && q->next() && !q->value(0).isNull()) {
         const QDateTime utc = QDateTime::fromString(q->value(0).toString(), Qt::ISODate);
@@ -42,7 +43,8 @@ Live readLive(DbSession& db, const QString& login)
     // The time as a bounded text: the driver sizes its buffer by the column's declared length.
     auto q = db.exec(QStringLiteral("SELECT R_data, CAST(IF(BINARY R_login = :exact, DATE_FORMAT(CONVERT_TZ(ttim, "
                                     "@@session.time_zone, '+00:00'), '%Y-%m-%dT%H:%i:%sZ'), NULL) AS CHAR(20)) "
-                                    "FROM re_data WHERE R_login = :login LIMIT 1"),
+                                    "FROM ")
+                         + db.table(AccountTable::Data) + QStringLiteral(" WHERE R_login = :login LIMIT 1"),
                      {{QStringLiteral(":exact"), login}, {QStringLiteral(":login"), login}});
     if (!q) {
         out.error = db.lastError();

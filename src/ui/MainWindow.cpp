@@ -6,6 +6,7 @@
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
+#include "cloud/DatabaseLink.h"
 #include "app/Settings.h"
 #include "device/DeviceLink.h"
 #include "history/HistoryStore.h"
@@ -201,6 +202,7 @@ void MainWindow::finishLogOut()
     m_forecastTimer.stop();
     m_session.isLoginOk = false;
     m_session.login.clear();
+    m_services.database().signOut(); // an own identity is the account's alone
     m_services.history().openAccount(QString());
     m_liveView->clear();
     m_ui->LabelFilterForecast->clear();

@@ -145,6 +145,10 @@ void RegistrationWindow::showOutcome(const Registration::Input& in, qint32 eid, 
         MessageBox::information(this, Registration::unitTakenMessage(QString::number(eid)).in(lang));
         return;
     }
+    if (outcome.duplicate == Registration::Duplicate::EmailTaken) {
+        MessageBox::information(this, Registration::emailTakenMessage(in.email).in(lang));
+        return;
+    }
     for (QLineEdit* e : {m_ui->EditLogin, m_ui->EditPassword, m_ui->EditRepeatPassword, m_ui->Editemail, m_ui->EditDevice_model})
         e->clear();
     MessageBox::information(this, Registration::createdMessage().in(lang));

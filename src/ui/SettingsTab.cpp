@@ -53,7 +53,8 @@ void SettingsTab::loadReportedSettings()
     m_db.post(
         this,
         [login](DbSession& db) {
-            auto q = db.exec(QStringLiteral("SELECT Dev_param FROM re_parameters WHERE R_login = :login"),
+            auto q = db.exec(QStringLiteral("SELECT Dev_param FROM ") + db.table(AccountTable::Parameters)
+                                 + QStringLiteral(" WHERE R_login = :login"),
                              {{QStringLiteral(":login"), login}});
             return q && q->next() ? q->value(0).toString() : QString();
         },

@@ -30,7 +30,8 @@ DbSession::Binds loginBinds(const QString& login)
 Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& binds)
 {
     Read out;
-    auto q = db.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE ") + where, binds);
+    auto q = db.exec(QStringLiteral("SELECT R_command FROM ") + db.table(AccountTable::Parameters) + QStringLiteral(" WHERE ") + where,
+                     binds);
     if (!q)
         return out;
     out.ok = true;
@@ -50,7 +51,7 @@ Written writePosition(DbSession& db, const QString& where, const DbSession::Bind
     DbSession::Binds binds = whereBinds;
     if (position < 1 || position > length)
         return out;
-    QString sql = QStringLiteral("UPDATE re_parameters SET ");
+    QString sql = QStringLiteral("UPDATE ") + db.table(AccountTable::Parameters) + QStringLiteral(" SET ");
     if (writeParam) {
         sql += QStringLiteral("Write_Param = :param, ");
         binds.emplace_back(QStringLiteral(":param"), *writeParam);

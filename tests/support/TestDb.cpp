@@ -1,5 +1,8 @@
 #include "support/TestDb.h"
 
+#include "app/PasswordHash.h"
+#include "cloud/IdentityKey.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QRandomGenerator>
@@ -32,6 +35,8 @@ QSqlDatabase connectAs(const QString& connection, const DatabaseEndpoint& ep, co
     return db;
 }
 
+// Runs an SQL file as the mariadb client would: statements end with the delimiter at the end of a
+// line, "DELIMITER x" changes it (stored routines hold ';' in their bodies), "--" starts a comment.
 bool runScript(QSqlDatabase& db, const QString& path)
 {
     QFile file(path);
@@ -39,17 +44,28 @@ bool runScript(QSqlDatabase& db, const QString& path)
         qWarning("cannot read %s", qPrintable(path));
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-    const QStringList statements = text.split(u';', Qt::SkipEmptyParts);
-    for (const QString& statement : statements) {
-        if (statement.trimmed().isEmpty())
+    QString delimiter = QStringLiteral(";");
+    QString statement;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("--")) || (statement.isEmpty() && line.isEmpty()))
             continue;
+        if (line.startsWith(QLatin1String("DELIMITER "))) {
+            delimiter = line.mid(10).trimmed();
+            continue;
+        }
+        statement += raw + u'\n';
+        if (!line.endsWith(delimiter))
+            continue;
+        statement = statement.trimmed();
+        statement.chop(delimiter.size());
         QSqlQuery q(db);
         if (!q.exec(statement)) {
             qWarning("%s: %s", qPrintable(path), qPrintable(q.lastError().text()));
             return false;
         }
+        statement.clear();
     }
     return true;
 }
@@ -80,6 +96,7 @@ void TestDb::prepareDatabase(const QString& name)
             qWarning("cannot create the test database: %s", qPrintable(q.lastError().text()));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/schema.sql"));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/grants.sql"));
+        runScript(db, QStringLiteral(VANTOREL_DB_DIR "/accounts.sql"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("testdb-setup"));
@@ -114,10 +131,36 @@ DatabaseEndpoint TestDb::endpoint()
     return ep;
 }
 
+bool TestDb::ownAccounts()
+{
+    return qEnvironmentVariable("VANTOREL_TEST_ACCOUNTS") == QLatin1String("own");
+}
+
+DatabaseEndpoint TestDb::programEndpoint()
+{
+    DatabaseEndpoint ep = endpoint();
+    if (ownAccounts()) {
+        ep.accounts = AccountMode::Own;
+        ep.user = qEnvironmentVariable("VANTOREL_REGISTRAR_USER");
+        ep.password = qEnvironmentVariable("VANTOREL_REGISTRAR_PASSWORD");
+    }
+    return ep;
+}
+
+DatabaseEndpoint TestDb::accountEndpoint(const QString& login, const QString& password)
+{
+    if (!ownAccounts())
+        return endpoint();
+    DatabaseEndpoint ep = programEndpoint();
+    ep.user = login;
+    ep.password = password;
+    return ep;
+}
+
 DeploymentConfig TestDb::config()
 {
     DeploymentConfig cfg;
-    cfg.database = endpoint();
+    cfg.database = programEndpoint();
     cfg.device.host = QStringLiteral("127.0.0.1");
     cfg.device.port = 1; // nothing listens there
     cfg.wifi.ssid = QStringLiteral("Home"); // never the machine's own Wi-Fi
@@ -162,8 +205,21 @@ QVariant TestDb::value(const QString& sql, const Binds& binds)
     return q.next() ? q.value(0) : QVariant();
 }
 
+void TestDb::createLoginAccount(const QString& login, const QString& password, const QString& eid)
+{
+    createAccount(login, ownAccounts() ? password : PasswordHash::hash(password), eid);
+}
+
+void TestDb::createIdentity(const QString& login, const QString& password)
+{
+    exec(QStringLiteral("CALL create_account_identity(:l, :k)"), {{QStringLiteral(":l"), login}, {QStringLiteral(":k"), IdentityKey::fromPassword(password)}});
+}
+
 void TestDb::createAccount(const QString& login, const QString& password, const QString& eid)
 {
+    // With own accounts the identity is the account: `password` is its password as given.
+    if (ownAccounts())
+        createIdentity(login, password);
     exec(QStringLiteral("INSERT INTO re_customers (EID, R_login, R_pass, R_email, Central_model) "
                         "VALUES (:e, :l, :p, 'test@example.invalid', 'VR-350')"),
          {{QStringLiteral(":e"), eid}, {QStringLiteral(":l"), login}, {QStringLiteral(":p"), password}});

@@ -1,0 +1,81 @@
+#include "cloud/Connection.h"
+
+#include <mysql.h>
+
+namespace {
+
+// Client errors (2000-2999) are about the connection itself; the rest are the server's answers.
+QSqlError makeError(const QString& what, unsigned code, const char* text)
+{
+    const auto type = code >= 2000 && code < 3000 ? QSqlError::ConnectionError : QSqlError::StatementError;
+    return QSqlError(what, QString::fromUtf8(text), type, QString::number(code));
+}
+
+} // namespace
+
+bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
+{
+    close();
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql) {
+        error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("out of memory"), QSqlError::ConnectionError);
+        return false;
+    }
+    // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
+    const unsigned connectTimeout = 5;
+    const unsigned ioTimeout = 10;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
+    // Named in the handshake, so no statement is needed afterwards to set it.
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+
+    const QByteArray host = endpoint.host.toUtf8();
+    const QByteArray user = identity.user.toUtf8();
+    const QByteArray password = identity.password.toUtf8();
+    const QByteArray database = endpoint.name.toUtf8();
+    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), static_cast<unsigned>(endpoint.port),
+                            nullptr, 0)) {
+        error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
+        mysql_close(mysql);
+        return false;
+    }
+    m_mysql = mysql;
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+bool Connection::run(const char* sql, QSqlError& error)
+{
+    if (!m_mysql) {
+        error = QSqlError(QStringLiteral("Unable to execute statement"), QStringLiteral("no database connection"),
+                          QSqlError::ConnectionError);
+        return false;
+    }
+    if (mysql_query(m_mysql, sql) != 0) {
+        error = lastError(QStringLiteral("Unable to execute statement"));
+        return false;
+    }
+    return true;
+}
+
+QSqlError Connection::lastError(const QString& what) const
+{
+    if (!m_mysql)
+        return QSqlError(what, QStringLiteral("no database connection"), QSqlError::ConnectionError);
+    return makeError(what, mysql_errno(m_mysql), mysql_error(m_mysql));
+}
+
+bool isAccessDenied(const QSqlError& error)
+{
+    // 1045: wrong user name or password; 1698: no password login for this user.
+    return error.nativeErrorCode() == QLatin1String("1045") || error.nativeErrorCode() == QLatin1String("1698");
+}

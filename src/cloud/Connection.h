@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/DeploymentConfig.h"
+
+#include <QSqlError>
+#include <QString>
+
+struct st_mysql;
+
+// One connection to the cloud database through MariaDB's client library: opened with bounded
+// waits and the character set fixed in the handshake, closed with the object.
+class Connection
+{
+public:
+    // Who the connection logs in as: the deployment's account, or an account's own identity.
+    struct Identity
+    {
+        QString user;
+        QString password;
+    };
+
+    Connection() = default;
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // False with `error` set when the server cannot be reached or refuses the login.
+    bool open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error);
+    void close();
+    bool isOpen() const { return m_mysql != nullptr; }
+    st_mysql* handle() const { return m_mysql; }
+
+    // A statement without values or results (transaction control); false with `error` set.
+    bool run(const char* sql, QSqlError& error);
+
+    // The client library's last error on this connection, as the rest of the link reports errors.
+    QSqlError lastError(const QString& what) const;
+
+private:
+    st_mysql* m_mysql = nullptr;
+};
+
+// The server refused the user name or the password (not a network problem).
+bool isAccessDenied(const QSqlError& error);
