@@ -4,6 +4,7 @@
 //   - poll and login time with 1,000,000 live rows and 100,000 accounts / with 1 row:  < 2
 //   - poll time under an added round-trip delay d / d:                                  <= 1.5
 //   - longest stall of the GUI thread while polling a server 2 s away:                  < 50 ms
+//   - own accounts: poll through the account's view / through the table, full cloud:    < 1.2
 // Run it with scripts/bench.sh (a private MariaDB, like the tests).
 //   db-bench [--rows N] [--accounts N] [--delay-ms D]
 #include "CountingProxy.h"
@@ -21,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -128,6 +131,79 @@ void fill(TestDb& admin, int rows, int accounts, const QString& hash)
                {{QStringLiteral(":pass"), hash}});
     admin.exec(QStringLiteral("INSERT INTO re_parameters (EID, R_login) SELECT seq, CONCAT('unit', seq) FROM seq_1_to_%1").arg(accounts));
     admin.exec(QStringLiteral("ANALYZE TABLE re_data, re_customers, re_parameters"));
+}
+
+// A link that has never connected, its login, then its first poll: what a user waits for after
+// pressing "Login" (the password hash of shared accounts is checked by the program, the ed25519
+// signature of own accounts by the server).
+struct FirstPoll
+{
+    double ms = 0;
+    Cost cost;
+};
+
+FirstPoll loginAndFirstPoll(const DatabaseEndpoint& endpoint, CountingProxy& proxy, const SessionState& session)
+{
+    DatabaseLink link(endpoint);
+    PollCycle poll(link, session);
+    proxy.resetCounts();
+    FirstPoll out;
+    out.ms = timedMs([&](auto finished) {
+        link.post(&poll, [](DbSession& s) { return LoginService::attempt(s, benchLogin, benchPassword); },
+                  [&poll, finished](LoginService::Outcome) {
+                      auto c = std::make_shared<QMetaObject::Connection>();
+                      *c = QObject::connect(&poll, &PollCycle::pollFinished, [c, finished] {
+                          QObject::disconnect(*c);
+                          finished();
+                      });
+                      poll.pollNow();
+                  });
+    });
+    const auto c = proxy.counts();
+    out.cost = {double(c.roundTrips), double(c.bytesToServer + c.bytesToClient)};
+    return out;
+}
+
+// How the view's poll reads the table, as the account sees it: the plan (the account may explain
+// it once it can read the table; granted for this line only) and the handler counters of one poll.
+void showViewPlan(TestDb& fullAdmin, const DatabaseEndpoint& full)
+{
+    fullAdmin.exec(QStringLiteral("GRANT SELECT ON re_data TO '%1'@'%'").arg(benchLogin));
+    fullAdmin.exec(QStringLiteral("GRANT SHOW VIEW ON my_data TO '%1'@'%'").arg(benchLogin));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench-explain"));
+        db.setHostName(full.host);
+        db.setPort(full.port);
+        db.setDatabaseName(full.name);
+        db.setUserName(benchLogin);
+        db.setPassword(benchPassword);
+        if (db.open()) {
+            QSqlQuery q(db);
+            auto handlerReads = [&] {
+                q.exec(QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_key', 'Handler_read_next', 'Handler_read_rnd_next')"));
+                QStringList out;
+                while (q.next())
+                    out << q.value(1).toString();
+                return out;
+            };
+            const QStringList before = handlerReads();
+            q.exec(QStringLiteral("SELECT R_data FROM my_data WHERE R_login = 'bench.owner'"));
+            const QStringList after = handlerReads();
+            std::printf("  the view's poll, handler reads (key, next, scan): ");
+            for (int i = 0; i < qMin(before.size(), after.size()); ++i)
+                std::printf("%lld ", after.at(i).toLongLong() - before.at(i).toLongLong());
+            std::printf("\n  EXPLAIN SELECT R_data FROM my_data (as the account):\n");
+            q.exec(QStringLiteral("EXPLAIN SELECT R_data FROM my_data WHERE R_login = 'bench.owner'"));
+            while (q.next())
+                std::printf("    table %s, type %s, key %s, rows %s, %s\n", qPrintable(q.value(2).toString()),
+                            qPrintable(q.value(3).toString()), qPrintable(q.value(5).toString()),
+                            qPrintable(q.value(8).toString()), qPrintable(q.value(9).toString()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-explain"));
+    fullAdmin.exec(QStringLiteral("REVOKE SELECT ON re_data FROM '%1'@'%'").arg(benchLogin));
+    fullAdmin.exec(QStringLiteral("REVOKE SHOW VIEW ON my_data FROM '%1'@'%'").arg(benchLogin));
 }
 
 } // namespace
@@ -242,10 +318,47 @@ int main(int argc, char** argv)
     }
     proxy.setDelayMs(0);
 
+    // Own accounts: the same account as its own database identity, reading through the views.
+    fullAdmin.createIdentity(benchLogin, benchPassword);
+    DatabaseEndpoint own = viaProxy;
+    own.accounts = AccountMode::Own;
+    own.user = qEnvironmentVariable("VANTOREL_REGISTRAR_USER");
+    own.password = qEnvironmentVariable("VANTOREL_REGISTRAR_PASSWORD");
+    DatabaseEndpoint ownFull = own;
+    ownFull.port = fullProxy.port();
+    ownFull.name = full.name;
+    DatabaseLink ownLink(ownFull);
+    PollCycle ownPoll(ownLink, session);
+    ownPoll.setTiming(pollTiming);
+    ParameterSaver ownSaver(ownLink);
+    Paths ownPaths{ownLink, ownPoll, ownSaver, fullAdmin};
+    ownPaths.loginOnce();
+    for (int i = 0; i < 20; ++i)
+        ownPaths.pollOnce();
+    const Cost ownPollCost = counted(fullProxy, 20, [&] { ownPaths.pollOnce(); });
+    const auto [pollTable, pollView] = inTurns(201, [&] { return fullPaths.pollOnce(); }, [&] { return ownPaths.pollOnce(); });
+    const double scaleView = pollView / pollTable;
+
+    std::vector<FirstPoll> sharedFirst, ownFirst;
+    for (int i = 0; i < 5; ++i) {
+        sharedFirst.push_back(loginAndFirstPoll(viaProxy, proxy, session));
+        ownFirst.push_back(loginAndFirstPoll(own, proxy, session));
+    }
+    auto firstMedian = [](const std::vector<FirstPoll>& v) {
+        std::vector<double> ms;
+        for (const auto& f : v)
+            ms.push_back(f.ms);
+        return median(ms);
+    };
+    proxy.setDelayMs(delayMs);
+    const FirstPoll sharedFirstDelayed = loginAndFirstPoll(viaProxy, proxy, session);
+    const FirstPoll ownFirstDelayed = loginAndFirstPoll(own, proxy, session);
+    proxy.setDelayMs(0);
+
     const double scalePoll = pollBig / pollSmall;
     const double scaleLogin = loginBig / loginSmall;
     const double delayRatio = pollDelayed / delayMs;
-    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50;
+    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50 && scaleView < 1.2;
 
     std::printf("%-46s %12s %12s\n", "", "round trips", "bytes");
     std::printf("%-46s %12.1f %12.0f\n", "steady poll", pollCost.roundTrips, pollCost.bytes);
@@ -262,6 +375,19 @@ int main(int argc, char** argv)
     std::printf("%-46s %12.1f ms  (no added delay)\n", "save", saveSmall);
     std::printf("%-46s %12lld ms%s\n", "GUI thread's longest stall, server 2 s away", static_cast<long long>(longestStallMs),
                 longestStallMs < 50 ? "" : "  OUT OF BOUNDS (< 50)");
+
+    std::printf("\nOwn accounts (each login its own database identity, rows through views)\n");
+    std::printf("%-46s %12.1f %12.0f\n", "steady poll through the view: round trips, bytes", ownPollCost.roundTrips, ownPollCost.bytes);
+    std::printf("%-46s %12s %12s %8s\n", "median ms, full cloud", "table", "view", "ratio");
+    std::printf("%-46s %12.2f %12.2f %8.2f%s\n", "poll", pollTable, pollView, scaleView,
+                scaleView < 1.2 ? "" : "  OUT OF BOUNDS (< 1.2)");
+    showViewPlan(fullAdmin, full);
+    std::printf("%-46s %12s %12s\n", "login + first poll, new connection", "shared", "own");
+    std::printf("%-46s %12.1f %12.1f\n", "  round trips", sharedFirst.front().cost.roundTrips, ownFirst.front().cost.roundTrips);
+    std::printf("%-46s %12.0f %12.0f\n", "  bytes", sharedFirst.front().cost.bytes, ownFirst.front().cost.bytes);
+    std::printf("%-46s %12.1f %12.1f\n", "  median ms", firstMedian(sharedFirst), firstMedian(ownFirst));
+    std::printf("%-46s %12.1f %12.1f\n", QStringLiteral("  ms, round trip + %1 ms").arg(delayMs).toUtf8().constData(),
+                sharedFirstDelayed.ms, ownFirstDelayed.ms);
     std::printf("\n%s\n", ok ? "all within bounds" : "OUT OF BOUNDS");
     return ok ? 0 : 1;
 }

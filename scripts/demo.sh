@@ -40,25 +40,39 @@ REPLACE INTO sx_version (ID, last_ver, ver_name, file_name, new_functions, Firm_
 REPLACE INTO sx_version (ID, Firm_ver4, Firm_File4) VALUES (2, '302', 'firmware-302.hex'), (3, '', '');
 SQL
 
-login=demo
-password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 10)
-# The password goes in as plain text; the app replaces it by its hash at the first login.
-bash "$root/scripts/db.sh" sql "$run" <<SQL
-INSERT INTO re_customers (EID, R_login, R_pass, R_email, Central_model)
-  VALUES ('123456', '$login', '$password', 'demo@example.invalid', 'VR-350')
-  ON DUPLICATE KEY UPDATE R_pass = VALUES(R_pass);
-INSERT IGNORE INTO re_parameters (EID, R_login, Dev_param, R_command) VALUES ('123456', '$login', '0T000L0_', '0000000000000000');
-INSERT IGNORE INTO re_data (EID, R_login, R_Data) VALUES ('123456', '$login', '0000000000000000');
+login=demo_owner
+# The demo account keeps its password across runs; it is made once and registered as any account
+# is: through the registrar's procedure, with the key of the password (the password itself never
+# reaches the server).
+if [ ! -s "$run/demo-password" ]; then
+  (umask 077; head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 10 >"$run/demo-password")
+  # A demo database from before keeps no account of this name with another password.
+  bash "$root/scripts/db.sh" sql "$run" <<SQL
+DELETE FROM re_customers WHERE R_login = '$login';
+DELETE FROM re_parameters WHERE R_login = '$login';
+DELETE FROM re_data WHERE R_login = '$login';
+DROP USER IF EXISTS '$login'@'%';
 SQL
+fi
+password=$(cat "$run/demo-password")
+key=$("$build/tools/identity-key/identity-key" <"$run/demo-password")
+if ! bash "$root/scripts/db.sh" sql "$run" -N -e "SELECT 1 FROM re_customers WHERE R_login = '$login'" | grep -q 1; then
+  MYSQL_PWD="$VANTOREL_REGISTRAR_PASSWORD" mariadb --no-defaults -h "$VANTOREL_DB_HOST" -P "$VANTOREL_DB_PORT" \
+    -u "$VANTOREL_REGISTRAR_USER" "$VANTOREL_DB_NAME" \
+    -e "CALL register_account('$login', '$key', 'demo@example.invalid', 'VR-350', '123456')"
+fi
 
 umask 077
 cat >"$run/vantorel.ini" <<INI
 [database]
+; Every login is a database identity of its own; this client holds only the registrar's account,
+; which may register new accounts and nothing else.
+accounts=own
 host=$VANTOREL_DB_HOST
 port=$VANTOREL_DB_PORT
 name=$VANTOREL_DB_NAME
-user=$VANTOREL_DB_USER
-password=$VANTOREL_DB_PASSWORD
+user=$VANTOREL_REGISTRAR_USER
+password=$VANTOREL_REGISTRAR_PASSWORD
 
 [device]
 host=127.0.0.1

@@ -25,6 +25,9 @@ set +a
 # resource say so (RESOURCE_LOCK in tests/CMakeLists.txt). They mostly wait on servers, so more run
 # at once than there are cores.
 ctest --test-dir "$build" --output-on-failure -j8
+# The tests that log in run again as a deployment of own accounts (each login its own database
+# identity, rows through the server's views).
+VANTOREL_TEST_ACCOUNTS=own ctest --test-dir "$build" --output-on-failure -j8 -L accounts
 bash "$root/scripts/db.sh" stop "$run"
 bash "$root/scripts/ftp.sh" stop "$run"
 trap - EXIT

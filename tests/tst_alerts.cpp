@@ -127,7 +127,7 @@ private slots:
     {
         TestDb db;
         const QString login = TestDb::uniqueLogin(QStringLiteral("tray"));
-        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(login, QStringLiteral("pw"));
         db.setLiveRecord(login, record(191, 87));
         AppFixture f;
         TrayIcon& tray = f.app->tray();

@@ -328,7 +328,7 @@ private slots:
         set("EditLogin", login);
         set("EditPassword", QStringLiteral("password1"));
         set("EditRepeatPassword", QStringLiteral("password1"));
-        set("Editemail", QStringLiteral("me@example.invalid"));
+        set("Editemail", TestDb::uniqueLogin(QStringLiteral("me")) + QStringLiteral("@example.invalid")); // one address, one account
         set("EditDevice_model", QStringLiteral("VR-350"));
         QTest::mouseClick(reg, Qt::LeftButton);
         QTRY_COMPARE(MessageBox::recorded(), QStringList{QStringLiteral("Rozłącz się z siecią Vantorel_Config i połącz z siecią z "

@@ -181,7 +181,9 @@ private slots:
         SessionState session;
         session.isLoginOk = true;
         session.login = login;
-        SessionServices services(TestDb::config(), session);
+        DeploymentConfig config = TestDb::config();
+        config.database = TestDb::accountEndpoint(login, QStringLiteral("x")); // as after logging in
+        SessionServices services(config, session);
         QSignalSpy appended(&services.history(), &HistoryStore::appended);
         for (int i = 0; i < 3; ++i) { // three polls of one report
             services.poll().pollNow();

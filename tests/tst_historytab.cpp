@@ -98,8 +98,8 @@ private slots:
         TestDb db;
         const QString first = TestDb::uniqueLogin(QStringLiteral("first"));
         const QString second = TestDb::uniqueLogin(QStringLiteral("second"));
-        db.createAccount(first, PasswordHash::hash(QStringLiteral("one")));
-        db.createAccount(second, PasswordHash::hash(QStringLiteral("two")), QStringLiteral("222222"));
+        db.createLoginAccount(first, QStringLiteral("one"));
+        db.createLoginAccount(second, QStringLiteral("two"), QStringLiteral("222222"));
         UnitSimProcess unit(first, 300);
         QVERIFY(unit.waitForReports(1));
         AppFixture f;
@@ -130,7 +130,7 @@ private slots:
     {
         TestDb db;
         const QString login = TestDb::uniqueLogin(QStringLiteral("saver"));
-        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(login, QStringLiteral("pw"));
         AppFixture f;
         QVERIFY(f.logInAndWait(login, QStringLiteral("pw")));
         ParameterSaver& saver = f.services().saver();

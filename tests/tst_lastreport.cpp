@@ -73,7 +73,7 @@ private slots:
         db.createAccount(login, QStringLiteral("x"));
         db.setLiveRecord(login, QStringLiteral("215;"), 59);
 
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(login, QStringLiteral("x")));
         std::optional<QDateTime> got = readReportTime(link, login);
         QVERIFY(got);
         QCOMPARE(got->timeSpec(), Qt::UTC);
@@ -99,7 +99,7 @@ private slots:
         db.createAccount(login, QStringLiteral("x"));
         db.exec(QStringLiteral("UPDATE re_data SET ttim = CONVERT_TZ('2026-03-29 02:30:00', '+00:00', @@session.time_zone) WHERE R_login = :l"),
                 {{QStringLiteral(":l"), login}});
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(login, QStringLiteral("x")));
         const std::optional<QDateTime> got = readReportTime(link, login);
         zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
         QVERIFY(got);

@@ -74,7 +74,7 @@ private slots:
         TestDb db;
         QVERIFY2(db.isOpen(), qPrintable(db.error()));
         const QString user = TestDb::uniqueLogin(QStringLiteral("live"));
-        db.createAccount(user, PasswordHash::hash(QStringLiteral("pa ss")));
+        db.createLoginAccount(user, QStringLiteral("pa ss"));
         UnitSimProcess unit(user, 400);
         QVERIFY(unit.waitForReports(1));
 
@@ -141,7 +141,7 @@ private slots:
     {
         TestDb db;
         const QString user = TestDb::uniqueLogin(QStringLiteral("hung"));
-        db.createAccount(user, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(user, QStringLiteral("pw"));
         UnitSimProcess unit(user, 300);
         QVERIFY(unit.waitForReports(1));
         AppFixture f;
@@ -188,7 +188,7 @@ private slots:
     {
         TestDb db;
         const QString user = TestDb::uniqueLogin(QStringLiteral("wrong"));
-        db.createAccount(user, PasswordHash::hash(QStringLiteral("right")));
+        db.createLoginAccount(user, QStringLiteral("right"));
         AppFixture f;
         f.logIn(user, QStringLiteral("Right"));
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Login or password not found !!!! Please try again.")}, 10000);
@@ -203,7 +203,7 @@ private slots:
     {
         TestDb db;
         const QString user = TestDb::uniqueLogin(QStringLiteral("bad"));
-        db.createAccount(user, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(user, QStringLiteral("pw"));
         UnitSimProcess unit(user, 400, {QStringLiteral("--malformed")});
         QVERIFY(unit.waitForReports(1));
         AppFixture f;

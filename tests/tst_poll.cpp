@@ -36,7 +36,7 @@ private slots:
         session.isLoginOk = true;
         db.createAccount(session.login, QStringLiteral("x"));
         db.setLiveRecord(session.login, QStringLiteral("215;605;180;"), 5);
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(session.login, QStringLiteral("x")));
         PollCycle poll(link, session);
         QSignalSpy polled(&poll, &PollCycle::polled);
         poll.pollNow();
@@ -58,7 +58,7 @@ private slots:
         db.createAccount(session.login, QStringLiteral("x"));
         db.setLiveRecord(session.login, QStringLiteral("215;605;180;"), 0);
 
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(session.login, QStringLiteral("x")));
         PollCycle poll(link, session);
         QElapsedTimer clock;
         clock.start();
@@ -109,7 +109,7 @@ private slots:
         session.login = TestDb::uniqueLogin(QStringLiteral("pause"));
         session.isLoginOk = true;
         db.createAccount(session.login, QStringLiteral("x"));
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(session.login, QStringLiteral("x")));
         PollCycle poll(link, session);
         QSignalSpy finished(&poll, &PollCycle::pollFinished);
         poll.setEnabled(true);
@@ -129,7 +129,7 @@ private slots:
         SessionState session;
         session.login = TestDb::uniqueLogin(QStringLiteral("off"));
         session.isLoginOk = true;
-        DatabaseEndpoint nowhere = TestDb::endpoint();
+        DatabaseEndpoint nowhere = TestDb::accountEndpoint(session.login, QStringLiteral("x"));
         nowhere.port = 1; // nothing listens there
         DatabaseLink db(nowhere);
         PollCycle poll(db, session);
@@ -141,7 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(intervals.size() >= 4, 10000);
         QCOMPARE(intervals.mid(0, 4), (QList<int>{100, 200, 300, 300}));
         QVERIFY(!polled.at(0).at(0).value<PollResult>().ok);
-        db.reconfigure(TestDb::endpoint());
+        db.reconfigure(TestDb::accountEndpoint(session.login, QStringLiteral("x")));
         TestDb real;
         real.createAccount(session.login, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(polled.last().at(0).value<PollResult>().ok, 10000);

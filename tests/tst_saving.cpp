@@ -35,14 +35,10 @@ class TestSaving : public QObject
 
     struct Fixture
     {
-        Fixture()
-        {
-            login = TestDb::uniqueLogin(QStringLiteral("save"));
-            db.createAccount(login, QStringLiteral("x"));
-        }
+        Fixture() { db.createAccount(login, QStringLiteral("x")); }
         TestDb db;
-        QString login;
-        DatabaseLink link{TestDb::endpoint()};
+        QString login = TestDb::uniqueLogin(QStringLiteral("save"));
+        DatabaseLink link{TestDb::accountEndpoint(login, QStringLiteral("x"))};
         ParameterSaver saver{link};
     };
 

@@ -42,7 +42,7 @@ struct Online
     explicit Online(const QStringList& unitFaults = {})
     {
         login = TestDb::uniqueLogin(QStringLiteral("tab"));
-        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(login, QStringLiteral("pw"));
         unit = std::make_unique<UnitSimProcess>(login, 500, QStringList{QStringLiteral("--ack-delay"), QStringLiteral("1500")} + unitFaults);
         unit->waitForReports(1);
     }

@@ -294,7 +294,7 @@ private slots:
         TestDb holder;
         holder.exec(QStringLiteral("START TRANSACTION"));
         holder.exec(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l FOR UPDATE"), {{QStringLiteral(":l"), login}});
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(login, QStringLiteral("x")));
         bool done = false;
         CommandWord::Written written;
         link.post(
@@ -338,7 +338,7 @@ private slots:
         const QString login = TestDb::uniqueLogin(QStringLiteral("wifi"));
         db.createAccount(login, QStringLiteral("x"));
         UnitSimProcess unit(login, 200, {QStringLiteral("--wifi-update"), answer, QStringLiteral("--wifi-update-delay"), QStringLiteral("300")});
-        DatabaseLink link(TestDb::endpoint());
+        DatabaseLink link(TestDb::accountEndpoint(login, QStringLiteral("x")));
         WifiModuleWatch watch(link);
         watch.setTiming({2, 100});
         QSignalSpy left(&watch, &WifiModuleWatch::secondsLeft);

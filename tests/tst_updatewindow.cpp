@@ -83,7 +83,7 @@ private slots:
                                "(2, 0, '', '', '', '', '', '', ''), (3, 0, '', '', '', '', '', '', '')"),
                 {{QStringLiteral(":inst"), QString(tag + QStringLiteral("-setup.sh"))}, {QStringLiteral(":img"), QString(tag + QStringLiteral("-303.bin"))}});
         const QString login = TestDb::uniqueLogin(QStringLiteral("upd"));
-        db.createAccount(login, PasswordHash::hash(QStringLiteral("pw")));
+        db.createLoginAccount(login, QStringLiteral("pw"));
 
         QTemporaryDir folder;
         QTemporaryDir out;

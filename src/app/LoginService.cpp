@@ -97,7 +97,6 @@ Outcome attemptShared(DbSession& db, const QString& login, const QString& passwo
             qCWarning(lcLogin) << "could not store the password hash; it stays as it was";
         }
     }
-    claimIdentity(db, login, password);
     return Outcome::Success;
 }
 

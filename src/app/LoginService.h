@@ -16,8 +16,7 @@ struct Timing
 };
 
 // Shared accounts: asks only for the row whose login equals `login` exactly and checks the password
-// here; a password stored in the clear is replaced by its hash after a successful login, and the
-// account is offered its own database identity (claimIdentity).
+// here; a password stored in the clear is replaced by its hash after a successful login.
 // Own accounts: the database server checks the login and password when the link connects as the
 // account; no password hash is read.
 Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing = {});

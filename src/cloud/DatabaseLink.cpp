@@ -103,7 +103,11 @@ bool DbSession::beginTransaction()
 void DbSession::rememberError(const QSqlError& error)
 {
     m_lastError = error;
-    qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << error.text();
+    // 30000 and up: the refusals of the cloud's own procedures (db/accounts.sql), answers rather than faults.
+    if (error.nativeErrorCode().toInt() >= 30000)
+        qCInfo(lcDb) << "refused:" << error.nativeErrorCode() << error.text();
+    else
+        qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << error.text();
 }
 
 Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)

@@ -124,6 +124,12 @@ void LoginWindow::logIn()
                 m_session.isLoginOk = true;
                 m_session.login = login;
                 emit loggedIn();
+                // After the first reads: a shared-account cloud that is moving to own accounts
+                // gives this account its identity (nothing happens where it has one or the
+                // cloud does not offer it).
+                if (m_config.database.accounts == AccountMode::Shared)
+                    m_db.post(this, [login, password](DbSession& db) { return LoginService::claimIdentity(db, login, password); },
+                              [](bool) {});
                 m_ui->Button1->setEnabled(true);
                 m_ui->Label1->setText(titleText);
                 break;
