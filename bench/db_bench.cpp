@@ -236,14 +236,23 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString hash = PasswordHash::hash(benchPassword);
+    // A full cloud left by an earlier run of the same size is used again (filling takes minutes).
+    const bool filled = fullAdmin.value(QStringLiteral("SELECT COUNT(*) FROM re_data")).toInt() == rows + 1
+                        && fullAdmin.value(QStringLiteral("SELECT COUNT(*) FROM re_customers")).toInt() == accounts + 1;
     for (TestDb* db : {&admin, &fullAdmin}) {
+        if (db == &fullAdmin && filled)
+            continue;
         for (const char* table : {"re_data", "re_parameters", "re_customers"})
             db->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         db->createAccount(benchLogin, hash);
         db->setLiveRecord(benchLogin, liveRecord);
     }
-    std::fprintf(stderr, "filling %d live rows and %d accounts...\n", rows, accounts);
-    fill(fullAdmin, rows, accounts, hash);
+    // The bench account's identity is made below, after the shared logins (own accounts).
+    fullAdmin.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(benchLogin));
+    if (!filled) {
+        std::fprintf(stderr, "filling %d live rows and %d accounts...\n", rows, accounts);
+        fill(fullAdmin, rows, accounts, hash);
+    }
 
     DatabaseEndpoint direct = TestDb::endpoint();
     CountingProxy proxy(QHostAddress(direct.host), static_cast<quint16>(direct.port));
@@ -336,7 +345,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20; ++i)
         ownPaths.pollOnce();
     const Cost ownPollCost = counted(fullProxy, 20, [&] { ownPaths.pollOnce(); });
-    const auto [pollTable, pollView] = inTurns(201, [&] { return fullPaths.pollOnce(); }, [&] { return ownPaths.pollOnce(); });
+    const auto [pollTable, pollView] = inTurns(1001, [&] { return fullPaths.pollOnce(); }, [&] { return ownPaths.pollOnce(); });
     const double scaleView = pollView / pollTable;
 
     std::vector<FirstPoll> sharedFirst, ownFirst;
