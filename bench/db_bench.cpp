@@ -177,6 +177,7 @@ void showViewPlan(TestDb& fullAdmin, const DatabaseEndpoint& full)
         db.setDatabaseName(full.name);
         db.setUserName(benchLogin);
         db.setPassword(benchPassword);
+        db.setConnectOptions(QStringLiteral("SSL_CA=") + full.ca);
         if (db.open()) {
             QSqlQuery q(db);
             auto handlerReads = [&] {

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-l10n-tools
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libmariadb-dev
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client openssl
   pure-ftpd
   xvfb xauth
   clang libclang-rt-14-dev

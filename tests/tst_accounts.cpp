@@ -43,6 +43,7 @@ struct RawClient
         db.setDatabaseName(ep.name);
         db.setUserName(user);
         db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("SSL_CA=") + ep.ca);
         db.open();
     }
     ~RawClient()

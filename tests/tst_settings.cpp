@@ -115,10 +115,52 @@ private slots:
         QCOMPARE(cfg.ftp.password, QStringLiteral("x;y"));
         QCOMPARE(cfg.problems, QStringList{QStringLiteral("line 9 is not key=value")});
         QVERIFY(cfg.problemMessage().contains(QLatin1String("line 9")));
-        QVERIFY(cfg.warnings.isEmpty());
+        // Only that the file sets no encryption (an older file): the link may be in clear.
+        QCOMPARE(cfg.warnings.size(), 1);
+        QVERIFY(cfg.warnings.at(0).contains(QLatin1String("[database] tls is not set")));
         // Readable by everyone: said.
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-        QVERIFY(DeploymentConfig::load(path).warnings.value(0).contains(QLatin1String("can be read by other users")));
+        QVERIFY(DeploymentConfig::load(path).warnings.join(u' ').contains(QLatin1String("can be read by other users")));
+    }
+
+    // Encryption of the two links: required, preferred (also what an older file without the key
+    // means, said at start), off; anything else is a problem, as is a CA file that is not there.
+    void tlsSettings_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("database");  // TlsMode
+        QTest::addColumn<int>("ftp");
+        QTest::addColumn<QString>("said");   // a problem or a warning that must be there
+        const QByteArray ftp = "[ftp]\nhost=f\nuser=u\npassword=p\n";
+        QTest::newRow("both required") << QByteArray("tls=required\n" + ftp + "tls=required\n") << int(TlsMode::Required)
+                                       << int(TlsMode::Required) << QString();
+        QTest::newRow("no key") << QByteArray(ftp) << int(TlsMode::Preferred) << int(TlsMode::Preferred)
+                                << QStringLiteral("[ftp] tls is not set");
+        QTest::newRow("off and preferred") << QByteArray("tls=off\n" + ftp + "tls=preferred\n") << int(TlsMode::Off)
+                                           << int(TlsMode::Preferred) << QString();
+        QTest::newRow("unknown word") << QByteArray("tls=yes\n" + ftp + "tls=required\n") << int(TlsMode::Preferred)
+                                      << int(TlsMode::Required) << QStringLiteral("database/tls is neither");
+        QTest::newRow("missing CA file") << QByteArray("tls=required\nca=/nonexistent/ca.pem\n" + ftp + "tls=required\n")
+                                         << int(TlsMode::Required) << int(TlsMode::Required)
+                                         << QStringLiteral("database/ca names a file that cannot be read");
+    }
+    void tlsSettings()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, database);
+        QFETCH(int, ftp);
+        QFETCH(QString, said);
+        const QString path = writeFile(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ini"),
+                                       "[database]\nhost=h\nname=db\nuser=u\npassword=p\n" + lines);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const DeploymentConfig cfg = DeploymentConfig::load(path);
+        QCOMPARE(int(cfg.database.tls), database);
+        QCOMPARE(int(cfg.ftp.tls), ftp);
+        const QString all = (cfg.problems + cfg.warnings).join(u'\n');
+        if (said.isEmpty())
+            QCOMPARE(all, QString());
+        else
+            QVERIFY2(all.contains(said), qPrintable(all));
     }
 
     // On Windows the settings are the values directly in this key (where earlier installations

@@ -33,8 +33,9 @@ int runChild(int argc, char* argv[])
     Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
     MemorySecretStore secrets;
     DeploymentConfig config = TestDb::config();
-    config.database = {QStringLiteral("127.0.0.1"), QString::fromLatin1(argv[2]).toInt(), QStringLiteral("x"), QStringLiteral("x"),
-                       QStringLiteral("x")};
+    config.database.host = QStringLiteral("127.0.0.1");
+    config.database.port = QString::fromLatin1(argv[2]).toInt();
+    config.database.name = config.database.user = config.database.password = QStringLiteral("x");
     auto vantorel = std::make_unique<VantorelApp>(config, settings, secrets);
     VantorelApp* program = vantorel.get();
     QTimer::singleShot(0, &app, [program] {

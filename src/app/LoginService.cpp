@@ -14,9 +14,10 @@ namespace LoginService {
 
 namespace {
 
-enum class Connected { Yes, Refused, TimedOut };
+enum class Connected { Yes, Refused, TimedOut, NotTrusted, NotEncrypted };
 
-// Tries to connect until the time limit; a server that refuses the login is not asked again.
+// Tries to connect until the time limit; a server that refuses the login, or a link that cannot be
+// encrypted as configured, is not asked again.
 Connected connect(DbSession& db, const Timing& timing)
 {
     QElapsedTimer stopwatch;
@@ -24,26 +25,42 @@ Connected connect(DbSession& db, const Timing& timing)
     for (;;) {
         if (db.EnsureMyConnection())
             return Connected::Yes;
-        if (db.lastErrorCode() == QLatin1String("1045") || db.lastErrorCode() == QLatin1String("1698"))
+        if (isAccessDenied(db.lastSqlError()))
             return Connected::Refused;
+        switch (tlsProblem(db.lastSqlError())) {
+        case TlsProblem::NotTrusted:
+            return Connected::NotTrusted;
+        case TlsProblem::NotOffered:
+            return Connected::NotEncrypted;
+        case TlsProblem::None:
+            break;
+        }
         if (stopwatch.elapsed() >= timing.limitMs || QThread::currentThread()->isInterruptionRequested())
             return Connected::TimedOut;
         QThread::msleep(static_cast<unsigned long>(timing.retryMs));
     }
 }
 
+// A connection that could not be made. (The deployment's account refused is a broken installation,
+// not the user's password: it is reported as the server not answering.)
+Outcome failure(Connected c)
+{
+    switch (c) {
+    case Connected::NotTrusted:
+        return Outcome::ServerNotTrusted;
+    case Connected::NotEncrypted:
+        return Outcome::ServerNotEncrypted;
+    default:
+        return Outcome::TimedOut;
+    }
+}
+
 Outcome attemptOwn(DbSession& db, const QString& login, const QString& password, const Timing& timing)
 {
     db.signIn(login, password);
-    switch (connect(db, timing)) {
-    case Connected::Yes:
-        break;
-    case Connected::Refused:
+    if (const Connected c = connect(db, timing); c != Connected::Yes) {
         db.signOut();
-        return Outcome::NotFound;
-    case Connected::TimedOut:
-        db.signOut();
-        return Outcome::TimedOut;
+        return c == Connected::Refused ? Outcome::NotFound : failure(c);
     }
     // The identity alone is not an account: its rows must be there too.
     auto q = db.exec(QStringLiteral("SELECT R_login FROM my_customer WHERE R_login = :login AND BINARY R_login = :exact"),
@@ -63,8 +80,8 @@ Outcome attemptOwn(DbSession& db, const QString& login, const QString& password,
 
 Outcome attemptShared(DbSession& db, const QString& login, const QString& password, const Timing& timing)
 {
-    if (connect(db, timing) != Connected::Yes)
-        return Outcome::TimedOut;
+    if (const Connected c = connect(db, timing); c != Connected::Yes)
+        return failure(c);
 
     // The column compares case-insensitively (and uses its index); BINARY makes it exact.
     auto q = db.exec(QStringLiteral("SELECT R_login, R_pass FROM re_customers "
@@ -123,6 +140,24 @@ bool claimIdentity(DbSession& db, const QString& login, const QString& password)
     // 30013: it has one already; 1305/1370: this cloud does not offer the move (yet, or any more).
     qCDebug(lcLogin) << "no identity claimed:" << db.lastErrorCode() << db.lastError();
     return false;
+}
+
+Bilingual tlsRefusal(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::ServerNotTrusted:
+        return {QStringLiteral("Połączenie odrzucone: certyfikat serwera nie jest zaufany (wystawił go ktoś inny albo należy do innego "
+                               "serwera). Login i hasło nie zostały wysłane."),
+                QStringLiteral("Connection refused: the server's certificate is not trusted (another issuer, or another server's). "
+                               "Your login and password were not sent.")};
+    case Outcome::ServerNotEncrypted:
+        return {QStringLiteral("Połączenie odrzucone: serwer nie oferuje szyfrowania, a konfiguracja go wymaga ([database] tls=required). "
+                               "Login i hasło nie zostały wysłane."),
+                QStringLiteral("Connection refused: the server offers no encryption and the configuration requires it ([database] "
+                               "tls=required). Your login and password were not sent.")};
+    default:
+        return {};
+    }
 }
 
 } // namespace LoginService

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QString>
 
 class DbSession;
@@ -7,7 +9,9 @@ class DbSession;
 // Logs an account in. Runs on the database worker.
 namespace LoginService {
 
-enum class Outcome { Success, TimedOut, QueryFailed, NotFound };
+// ServerNotTrusted, ServerNotEncrypted: the encrypted link the configuration asks for could not be
+// made; nothing of the login was sent.
+enum class Outcome { Success, TimedOut, QueryFailed, NotFound, ServerNotTrusted, ServerNotEncrypted };
 
 struct Timing
 {
@@ -25,5 +29,9 @@ Outcome attempt(DbSession& db, const QString& login, const QString& password, Ti
 // just checked, unless it has one already or the operator does not allow it (then nothing changes
 // and nothing is said: the login itself succeeded). True when an identity was created.
 bool claimIdentity(DbSession& db, const QString& login, const QString& password);
+
+// What the user is told when the encrypted link could not be made (ServerNotTrusted,
+// ServerNotEncrypted); empty for any other outcome.
+Bilingual tlsRefusal(Outcome outcome);
 
 } // namespace LoginService

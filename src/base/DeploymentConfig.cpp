@@ -98,10 +98,36 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     number("device/port", cfg.device.port);
     text("wifi/ssid", cfg.wifi.ssid, false);
     text("wifi/ssid_file", cfg.wifi.ssidFile, false);
+    // Encryption. An older file without the key keeps working (TLS when offered) and says so.
+    auto tls = [&](const char* section, TlsMode& mode, QString& ca) {
+        const QString key = QString::fromLatin1(section) + QStringLiteral("/tls");
+        const QString value = ini.value(key);
+        if (!ini.contains(key)) {
+            mode = TlsMode::Preferred;
+            cfg.warnings << QStringLiteral("[%1] tls is not set: the link to the server is encrypted only when the server offers it, "
+                                           "and may be in clear. Set tls=required.")
+                                .arg(QString::fromLatin1(section));
+        } else if (value == QLatin1String("required")) {
+            mode = TlsMode::Required;
+        } else if (value == QLatin1String("preferred")) {
+            mode = TlsMode::Preferred;
+        } else if (value == QLatin1String("off")) {
+            mode = TlsMode::Off;
+        } else {
+            cfg.problems << QStringLiteral("%1 is neither \"required\", \"preferred\" nor \"off\"").arg(key);
+        }
+        const QString caKey = QString::fromLatin1(section) + QStringLiteral("/ca");
+        ca = ini.value(caKey);
+        if (!ca.isEmpty() && !QFileInfo(ca).isReadable())
+            cfg.problems << QStringLiteral("%1 names a file that cannot be read: %2").arg(caKey, ca);
+    };
+    tls("database", cfg.database.tls, cfg.database.ca);
     text("ftp/host", cfg.ftp.host, false);
     number("ftp/port", cfg.ftp.port);
     text("ftp/user", cfg.ftp.user, false);
     text("ftp/password", cfg.ftp.password, false);
+    if (!cfg.ftp.host.isEmpty())
+        tls("ftp", cfg.ftp.tls, cfg.ftp.ca);
     text("update/publisher_key", cfg.update.publisherKey, false);
     text("update/folder", cfg.update.folder, false);
 

@@ -8,6 +8,12 @@
 // its own that reaches only its rows; the deployment's account is then only the registrar.
 enum class AccountMode { Shared, Own };
 
+// Encryption of a link to a server. Required: TLS with the server's certificate verified (against
+// `ca`, or the system's trusted CAs), host name included; a server that offers no TLS, or a
+// certificate that does not verify, is refused. Preferred: TLS whenever the server offers it
+// (verified when `ca` is set), otherwise in clear. Off: in clear.
+enum class TlsMode { Required, Preferred, Off };
+
 struct DatabaseEndpoint
 {
     QString host;
@@ -16,6 +22,8 @@ struct DatabaseEndpoint
     QString user;     // own accounts: the registrar's
     QString password;
     AccountMode accounts = AccountMode::Shared;
+    TlsMode tls = TlsMode::Preferred;
+    QString ca;       // a CA file the server's certificate must chain to; empty: the system's
 };
 
 struct DeviceEndpoint
@@ -38,12 +46,14 @@ struct FtpEndpoint
     int port = 21;
     QString user;
     QString password;
+    TlsMode tls = TlsMode::Preferred;
+    QString ca;
 };
 
 // Where updates are kept and who may sign the application installer.
 struct UpdateConfig
 {
-    QString publisherKey; // Ed25519 public key of the installer's publisher, base64
+    QString publisherKey; // Ed25519 public key of the publisher, base64: installer and firmware images
     QString folder;       // cache file and images; empty: the per-user application data folder
 };
 

@@ -13,13 +13,14 @@ QSqlError makeError(const QString& what, unsigned code, const char* text)
 
 } // namespace
 
-bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
+namespace {
+
+MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity& identity, bool tls, bool verify, QSqlError& error)
 {
-    close();
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql) {
         error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("out of memory"), QSqlError::ConnectionError);
-        return false;
+        return nullptr;
     }
     // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
     const unsigned connectTimeout = 5;
@@ -30,6 +31,16 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
     // Named in the handshake, so no statement is needed afterwards to set it.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
 
+    const QByteArray ca = endpoint.ca.toLocal8Bit();
+    if (tls) {
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        if (!ca.isEmpty())
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, ca.constData());
+        // The chain and the host name; with it, a server that offers no TLS is refused too.
+        if (verify)
+            mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    }
     const QByteArray host = endpoint.host.toUtf8();
     const QByteArray user = identity.user.toUtf8();
     const QByteArray password = identity.password.toUtf8();
@@ -39,10 +50,36 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
                             nullptr, 0)) {
         error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
         mysql_close(mysql);
-        return false;
+        return nullptr;
     }
-    m_mysql = mysql;
-    return true;
+    return mysql;
+}
+
+} // namespace
+
+bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
+{
+    close();
+    switch (endpoint.tls) {
+    case TlsMode::Required:
+        m_mysql = connectOnce(endpoint, identity, true, true, error);
+        break;
+    case TlsMode::Off:
+        m_mysql = connectOnce(endpoint, identity, false, false, error);
+        break;
+    case TlsMode::Preferred:
+        // Encrypted whenever the server offers it, and checked when there is a CA to check with.
+        m_mysql = connectOnce(endpoint, identity, true, !endpoint.ca.isEmpty(), error);
+        if (!m_mysql && tlsProblem(error) == TlsProblem::NotOffered)
+            m_mysql = connectOnce(endpoint, identity, false, false, error);
+        break;
+    }
+    return m_mysql != nullptr;
+}
+
+bool Connection::isEncrypted() const
+{
+    return m_mysql && mysql_get_ssl_cipher(m_mysql) != nullptr;
 }
 
 void Connection::close()
@@ -72,6 +109,17 @@ QSqlError Connection::lastError(const QString& what) const
     if (!m_mysql)
         return QSqlError(what, QStringLiteral("no database connection"), QSqlError::ConnectionError);
     return makeError(what, mysql_errno(m_mysql), mysql_error(m_mysql));
+}
+
+TlsProblem tlsProblem(const QSqlError& error)
+{
+    // 2026: the client library's TLS error; its text says which.
+    if (error.nativeErrorCode() != QLatin1String("2026"))
+        return TlsProblem::None;
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("does not support"), Qt::CaseInsensitive) || text.contains(QLatin1String("not support SSL"), Qt::CaseInsensitive))
+        return TlsProblem::NotOffered;
+    return TlsProblem::NotTrusted;
 }
 
 bool isAccessDenied(const QSqlError& error)

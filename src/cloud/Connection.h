@@ -28,6 +28,8 @@ public:
     bool open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error);
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
+    // The connection is encrypted (TLS).
+    bool isEncrypted() const;
     st_mysql* handle() const { return m_mysql; }
 
     // A statement without values or results (transaction control); false with `error` set.
@@ -42,3 +44,8 @@ private:
 
 // The server refused the user name or the password (not a network problem).
 bool isAccessDenied(const QSqlError& error);
+
+// Why a connection that had to be encrypted failed: the server offers no TLS, or its certificate
+// does not verify (another CA, another host name, expired).
+enum class TlsProblem { None, NotOffered, NotTrusted };
+TlsProblem tlsProblem(const QSqlError& error);

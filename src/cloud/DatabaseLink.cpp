@@ -43,6 +43,8 @@ bool DbSession::EnsureMyConnection()
         rememberError(error);
         return false;
     }
+    if (m_endpoint.tls != TlsMode::Off && !m_connection.isEncrypted())
+        qCWarning(lcDb) << "the server offers no encryption: the database link is in clear ([database] tls=preferred)";
     return true;
 }
 

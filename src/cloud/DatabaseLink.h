@@ -82,6 +82,9 @@ public:
     }
 
     QString lastError() const { return m_lastError.text(); }
+    const QSqlError& lastSqlError() const { return m_lastError; }
+    // The connection is open and encrypted.
+    bool isEncrypted() const { return m_connection.isEncrypted(); }
     // The server's or the client library's number of the last error ("1045"), empty when none.
     QString lastErrorCode() const { return m_lastError.nativeErrorCode(); }
     const DatabaseEndpoint& endpoint() const { return m_endpoint; }

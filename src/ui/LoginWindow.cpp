@@ -118,6 +118,12 @@ void LoginWindow::logIn()
                 m_ui->Button1->setEnabled(true);
                 m_ui->Label1->setText(titleText);
                 break;
+            case LoginService::Outcome::ServerNotTrusted:
+            case LoginService::Outcome::ServerNotEncrypted:
+                MessageBox::information(this, LoginService::tlsRefusal(outcome).in(m_session.language));
+                m_ui->Button1->setEnabled(true);
+                m_ui->Label1->setText(titleText);
+                break;
             case LoginService::Outcome::Success:
                 m_settings.set(Settings::Key::RLogin, login);
                 m_secrets.write(Settings::name(Settings::Secret::RPassword), password);

@@ -28,6 +28,7 @@ QSqlDatabase connectAs(const QString& connection, const DatabaseEndpoint& ep, co
     db.setDatabaseName(database);
     db.setUserName(ep.user);
     db.setPassword(ep.password);
+    db.setConnectOptions(QStringLiteral("SSL_CA=") + ep.ca); // the server takes TLS connections only
     if (ep.host.isEmpty())
         qWarning("VANTOREL_DB_HOST is not set: run the tests through scripts/test.sh");
     else if (!db.open())
@@ -128,6 +129,8 @@ DatabaseEndpoint TestDb::endpoint()
     ep.name = qEnvironmentVariable("VANTOREL_DB_NAME");
     ep.user = qEnvironmentVariable("VANTOREL_DB_USER");
     ep.password = qEnvironmentVariable("VANTOREL_DB_PASSWORD");
+    ep.tls = TlsMode::Required;
+    ep.ca = qEnvironmentVariable("VANTOREL_DB_CA");
     return ep;
 }
 

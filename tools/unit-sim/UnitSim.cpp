@@ -41,6 +41,9 @@ bool UnitSim::open()
     m_db.setDatabaseName(m_endpoint.name);
     m_db.setUserName(m_endpoint.user);
     m_db.setPassword(m_endpoint.password);
+    // Encrypted as the deployment says; with a CA the server's certificate is checked against it.
+    if (m_endpoint.tls != TlsMode::Off && !m_endpoint.ca.isEmpty())
+        m_db.setConnectOptions(QStringLiteral("SSL_CA=") + m_endpoint.ca);
     if (!m_db.open()) {
         qWarning("unit-sim: cannot open the database: %s", qPrintable(m_db.lastError().text()));
         return false;

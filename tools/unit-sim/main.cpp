@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
         db.name = qEnvironmentVariable("VANTOREL_DB_NAME");
         db.user = qEnvironmentVariable("VANTOREL_DB_USER");
         db.password = qEnvironmentVariable("VANTOREL_DB_PASSWORD");
+        db.ca = qEnvironmentVariable("VANTOREL_DB_CA");
     }
     if (db.port == 0)
         db.port = 3306;
