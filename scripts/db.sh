@@ -8,9 +8,9 @@
 #                                       (VANTOREL_REGISTRAR_USER), the unit's (VANTOREL_UNIT_DB_USER)
 #                                       and an administrator's for test set-up (VANTOREL_DB_ADMIN_USER)
 #                                       The server takes only TLS connections over TCP, with a
-#                                       certificate for 127.0.0.1 from a CA made here
-#                                       (RUNDIR/tls/ca.pem, VANTOREL_DB_CA); RUNDIR/tls/other-ca.pem is
-#                                       a CA that signed nothing of it (tests of a wrong CA).
+#                                       certificate for 127.0.0.1 from a CA of its own (scripts/certs.sh:
+#                                       RUNDIR/tls/ca.pem, VANTOREL_DB_CA; VANTOREL_DB_OTHER_CA signed
+#                                       nothing of it).
 #   scripts/db.sh stop RUNDIR           stops the server started in RUNDIR
 #   scripts/db.sh sql RUNDIR            runs the mariadb client as the admin on the private socket
 set -euo pipefail
@@ -25,26 +25,9 @@ pidf="$run/mysqld.pid"
 
 admin() { mariadb --no-defaults --socket="$sock" -uroot "$@"; }
 
-# A private CA and the server's certificate (once per RUNDIR); the key never leaves RUNDIR.
-make_certificates() {
-  local tls="$run/tls"
-  [ -f "$tls/server.pem" ] && return 0
-  mkdir -p "$tls"
-  chmod 700 "$tls"
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Vantorel private CA" \
-    -keyout "$tls/ca.key" -out "$tls/ca.pem" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
-  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >"$tls/server.ext"
-  openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 3650 \
-    -extfile "$tls/server.ext" -out "$tls/server.pem" 2>/dev/null
-  openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Another CA" \
-    -keyout "$tls/other-ca.key" -out "$tls/other-ca.pem" 2>/dev/null
-  chmod 644 "$tls/ca.pem" "$tls/other-ca.pem"
-}
-
 case "$cmd" in
 start)
-  make_certificates
+  bash "$here/certs.sh" "$run"
   if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; then
     echo "MariaDB already running in $run"
   else

@@ -1,10 +1,15 @@
 // The links to the servers are encrypted and the servers' certificates checked, or they are refused.
 #include "app/LoginService.h"
 #include "cloud/DatabaseLink.h"
+#include "firmware/FtpSession.h"
 #include "support/AppFixture.h"
 #include "ui/MessageBox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -22,7 +27,11 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+            // Whatever the client answers ends the conversation: nothing more is needed of it.
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                received += socket->readAll();
+                socket->disconnectFromHost();
+            });
             socket->write(greeting());
         });
     }
@@ -84,6 +93,44 @@ private:
     quint16 m_target;
     QTcpServer m_server;
 };
+
+// An FTP server that knows nothing of TLS: it answers AUTH with 500 and keeps what it is sent.
+class PlainFtp : public QObject
+{
+public:
+    PlainFtp()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                while (socket->canReadLine()) {
+                    const QByteArray line = socket->readLine();
+                    received += line;
+                    socket->write(line.startsWith("USER") ? "331 Password please\r\n"
+                                  : line.startsWith("PASS") ? "230 In\r\n"
+                                                            : "500 Not understood\r\n");
+                }
+            });
+            socket->write("220 Plain FTP here\r\n");
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+};
+
+// A file in the folder the test FTP server serves.
+void publish(const QString& name, const QByteArray& content)
+{
+    QFile f(QDir(TestDb::ftpFolder()).filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+}
 
 } // namespace
 
@@ -194,6 +241,78 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::recorded().isEmpty(), 15000);
         QCOMPARE(MessageBox::takeRecorded(), QStringList{LoginService::tlsRefusal(Outcome::ServerNotTrusted).pl});
         QVERIFY(!f.session().isLoginOk);
+    }
+
+    // The update server: FTPS with its CA pinned works; another CA, or a server without TLS when
+    // it is required, is refused, and the password never goes out in clear.
+    void ftpLinks()
+    {
+        publish(QStringLiteral("tls-check.bin"), "signed bytes");
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("tls-check.bin"));
+        const FtpEndpoint right = TestDb::config().ftp;
+        {
+            FtpSession ftp(right);
+            QVERIFY2(ftp.download(QStringLiteral("tls-check.bin"), local), qPrintable(ftp.lastError()));
+        }
+        FtpEndpoint other = right;
+        other.ca = qEnvironmentVariable("VANTOREL_DB_OTHER_CA");
+        {
+            FtpSession ftp(other);
+            QVERIFY(!ftp.download(QStringLiteral("tls-check.bin"), local));
+            QVERIFY2(ftp.lastError().contains(QLatin1String("certificate is not trusted")), qPrintable(ftp.lastError()));
+        }
+        PlainFtp plain;
+        FtpEndpoint clear = right;
+        clear.port = plain.port();
+        clear.password = QStringLiteral("never-in-clear");
+        std::optional<bool> ok;
+        QString error;
+        QThread worker; // libcurl blocks: the fake server answers from this thread's event loop
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        worker.start();
+        QMetaObject::invokeMethod(&onWorker, [&] {
+            FtpSession ftp(clear);
+            ftp.connectTimeoutMs = 3000;
+            ok = ftp.download(QStringLiteral("tls-check.bin"), local);
+            error = ftp.lastError();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ok.has_value(), 15000);
+        worker.quit();
+        worker.wait();
+        QVERIFY(!*ok);
+        QVERIFY2(error.contains(QLatin1String("offers no encryption")), qPrintable(error));
+        QVERIFY2(!plain.received.contains("never-in-clear"), plain.received.constData());
+        QVERIFY(plain.received.contains("AUTH"));
+    }
+
+    // The file changes between the size the server announced and the transfer: longer or shorter,
+    // it is not the file that was announced, and the copy already there stays.
+    void downloadIsCappedAtTheAnnouncedSize_data()
+    {
+        QTest::addColumn<QByteArray>("changedTo");
+        QTest::newRow("grew") << QByteArray(4096, 'x');
+        QTest::newRow("shrank") << QByteArray("ab");
+    }
+    void downloadIsCappedAtTheAnnouncedSize()
+    {
+        QFETCH(QByteArray, changedTo);
+        publish(QStringLiteral("changing.bin"), "announced size");
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("changing.bin"));
+        QFile previous(local);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous image");
+        previous.close();
+        FtpSession ftp(TestDb::config().ftp);
+        const std::optional<qint64> announced = ftp.size(QStringLiteral("changing.bin"));
+        QCOMPARE(announced, std::optional<qint64>(14));
+        publish(QStringLiteral("changing.bin"), changedTo);
+        QVERIFY(!ftp.fetch(QStringLiteral("changing.bin"), local, *announced));
+        QVERIFY2(ftp.lastError().contains(QLatin1String("announced")), qPrintable(ftp.lastError()));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the previous image"));
     }
 };
 

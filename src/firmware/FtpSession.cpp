@@ -10,6 +10,19 @@
 
 namespace {
 
+// libcurl's words for the two refusals that matter to a user, said plainly.
+QString describe(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("the server's certificate is not trusted");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("the server offers no encryption ([ftp] tls=required)");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(rc));
+    }
+}
+
 CURL* handle(void* p)
 {
     return static_cast<CURL*>(p);
@@ -19,8 +32,11 @@ struct Download
 {
     QSaveFile* file = nullptr;
     const FtpSession::Progress* progress = nullptr;
+    qint64 expected = 0;
+    qint64 written = 0;
     qint64 reported = -1;
     bool writeFailed = false;
+    bool tooLong = false;
 };
 
 size_t discard(char*, size_t size, size_t count, void*)
@@ -32,6 +48,11 @@ size_t writeChunk(char* data, size_t size, size_t count, void* user)
 {
     auto* d = static_cast<Download*>(user);
     const qint64 bytes = static_cast<qint64>(size * count);
+    if (d->written + bytes > d->expected) {
+        d->tooLong = true;
+        return 0; // more than announced: not the file whose size was asked
+    }
+    d->written += bytes;
     if (d->file->write(data, bytes) != bytes) {
         d->writeFailed = true;
         return 0; // ends the transfer
@@ -83,6 +104,26 @@ void FtpSession::reset()
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData()); // libcurl copies option strings
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    // Explicit TLS (AUTH TLS) before the password, and on every data channel.
+    switch (m_endpoint.tls) {
+    case TlsMode::Required:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        break;
+    case TlsMode::Preferred:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        if (m_endpoint.ca.isEmpty()) { // opportunistic, as the configuration allows
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        }
+        break;
+    case TlsMode::Off:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+        break;
+    }
+    if (!m_endpoint.ca.isEmpty()) {
+        const QByteArray ca = m_endpoint.ca.toLocal8Bit();
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(qMax(1, stallTimeoutMs / 1000)));
@@ -107,7 +148,7 @@ std::optional<qint64> FtpSession::size(const QString& remote)
     if (rc == CURLE_OK)
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (rc != CURLE_OK || length < 0) {
-        m_lastError = rc != CURLE_OK ? QString(QString::fromUtf8(curl_easy_strerror(rc)) + QStringLiteral(": ") + remote)
+        m_lastError = rc != CURLE_OK ? QString(describe(rc) + QStringLiteral(": ") + remote)
                                      : QString(QStringLiteral("the server gave no size for ") + remote);
         return std::nullopt;
     }
@@ -117,8 +158,11 @@ std::optional<qint64> FtpSession::size(const QString& remote)
 bool FtpSession::download(const QString& remote, const QString& localPath, const Progress& progress)
 {
     const std::optional<qint64> expected = size(remote);
-    if (!expected)
-        return false;
+    return expected && fetch(remote, localPath, *expected, progress);
+}
+
+bool FtpSession::fetch(const QString& remote, const QString& localPath, qint64 expected, const Progress& progress)
+{
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly)) {
         m_lastError = file.errorString() + QStringLiteral(": ") + localPath;
@@ -126,7 +170,10 @@ bool FtpSession::download(const QString& remote, const QString& localPath, const
     }
     reset();
     CURL* c = handle(m_curl);
-    Download d{&file, &progress};
+    Download d;
+    d.file = &file;
+    d.progress = &progress;
+    d.expected = expected;
     const QByteArray url = urlFor(remote).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeChunk);
@@ -134,14 +181,20 @@ bool FtpSession::download(const QString& remote, const QString& localPath, const
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &transferInfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &d);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(expected));
     const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK || d.writeFailed) {
-        m_lastError = d.writeFailed ? file.errorString() : QString::fromUtf8(curl_easy_strerror(rc));
+    if (d.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+        m_lastError = QStringLiteral("%1: more than the %2 bytes the server announced").arg(remote).arg(expected);
         file.cancelWriting();
         return false;
     }
-    if (file.size() != *expected) {
-        m_lastError = QStringLiteral("%1: %2 bytes arrived, the server announced %3").arg(remote).arg(file.size()).arg(*expected);
+    if (rc != CURLE_OK || d.writeFailed) {
+        m_lastError = d.writeFailed ? file.errorString() : describe(rc);
+        file.cancelWriting();
+        return false;
+    }
+    if (file.size() != expected) {
+        m_lastError = QStringLiteral("%1: %2 bytes arrived, the server announced %3").arg(remote).arg(file.size()).arg(expected);
         file.cancelWriting();
         return false;
     }
@@ -150,6 +203,6 @@ bool FtpSession::download(const QString& remote, const QString& localPath, const
         return false;
     }
     if (progress)
-        progress(*expected, *expected);
+        progress(expected, expected);
     return true;
 }

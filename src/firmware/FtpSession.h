@@ -9,7 +9,8 @@
 
 // One FTP client (libcurl: passive mode, binary transfers). Blocking: it lives on the FTP
 // worker thread. Transfers give up when the connection stalls, and when the thread is asked to
-// stop.
+// stop. Encrypted as the endpoint says (FTPS, explicit TLS on the control and the data channels;
+// with tls=required the password is sent only inside TLS, to a certificate that verifies).
 class FtpSession
 {
 public:
@@ -26,10 +27,13 @@ public:
 
     // (received, total) bytes while a download runs; total is 0 when unknown.
     using Progress = std::function<void(qint64, qint64)>;
-    // Fetches `remote` into `localPath`. The file arrives in a temporary file beside it and
-    // replaces `localPath` only when complete and of the size the server announced, so a failed
-    // download leaves the previous file as it was.
+    // Fetches `remote` into `localPath`: its size first, then the file. The file arrives in a
+    // temporary file beside it and replaces `localPath` only when complete and of the size the
+    // server announced, so a failed download leaves the previous file as it was.
     bool download(const QString& remote, const QString& localPath, const Progress& progress = {});
+    // The second half of download(): exactly `expected` bytes or nothing; a file that has grown
+    // or shrunk since its size was asked is refused (the transfer stops at the first byte too many).
+    bool fetch(const QString& remote, const QString& localPath, qint64 expected, const Progress& progress = {});
 
     QString lastError() const { return m_lastError; }
 

@@ -171,6 +171,8 @@ DeploymentConfig TestDb::config()
     cfg.ftp.port = qEnvironmentVariableIntValue("VANTOREL_FTP_PORT");
     cfg.ftp.user = qEnvironmentVariable("VANTOREL_FTP_USER");
     cfg.ftp.password = qEnvironmentVariable("VANTOREL_FTP_PASSWORD");
+    cfg.ftp.tls = TlsMode::Required;
+    cfg.ftp.ca = qEnvironmentVariable("VANTOREL_FTP_CA");
     cfg.path = QStringLiteral("(test)");
     return cfg;
 }
