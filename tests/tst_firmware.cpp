@@ -6,8 +6,10 @@
 #include "support/PublisherKey.h"
 #include "unit/CommandWord.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
-
 
 // The update rules that need no peer: generations, number formats, the cache file's lines,
 // the image's blocks and reports, the HEX check, the installer signature, the command word.
@@ -39,10 +41,93 @@ private slots:
         QCOMPARE(Catalogue::firmwareVersionText(412), QStringLiteral("4.12"));
         QCOMPARE(Catalogue::firmwareVersionText(5), QStringLiteral("0.05"));
         QCOMPARE(Catalogue::firmwareVersionText(302), QStringLiteral("3.02"));
-        // A catalogue name never leads out of the update folder.
-        QCOMPARE(Catalogue::localName(QStringLiteral("fw/v412.hex")), QStringLiteral("v412.hex"));
-        QCOMPARE(Catalogue::localName(QStringLiteral("..\\..\\evil.exe")), QStringLiteral("evil.exe"));
-        QCOMPARE(Catalogue::localName(QStringLiteral("..")), QString());
+        QCOMPARE(Catalogue::firmwareVersionText(-5), QString()); // only a hand-edited cache holds one
+        QCOMPARE(Catalogue::firmwareVersionText(100000), QString());
+    }
+
+    // A catalogue name becomes a file of the update folder, or nothing: never a file elsewhere,
+    // never one of the program's resources (":name"), never a device.
+    void catalogueNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("local"); // empty: refused
+        QTest::newRow("plain") << "firmware-303.hex" << "firmware-303.hex";
+        QTest::newRow("in a server folder") << "fw/v412.hex" << "v412.hex";
+        QTest::newRow("up and back") << "a/../b.hex" << "b.hex";
+        QTest::newRow("Windows separators") << "..\\..\\evil.exe" << "evil.exe";
+        QTest::newRow("UNC path") << "\\\\server\\share\\x.hex" << "x.hex";
+        QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+        QTest::newRow("resource path") << ":evil.hex" << "";
+        QTest::newRow("drive") << "C:x.exe" << "";
+        QTest::newRow("drive and folder") << "C:\\Windows\\x.exe" << "x.exe";
+        QTest::newRow("stream") << "x.hex:hidden" << "";
+        QTest::newRow("up") << ".." << "";
+        QTest::newRow("only dots") << "...." << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a separator") << "fw/" << "";
+        QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b.hex") << "";
+        QTest::newRow("CR LF inside") << "a\r\nb.hex" << "";
+        QTest::newRow("trailing dot") << "image.hex." << "";
+        QTest::newRow("trailing space") << "image.hex " << "";
+        QTest::newRow("device") << "CON" << "";
+        QTest::newRow("device with extension") << "nul.hex" << "";
+        QTest::newRow("serial port") << "com1.bin" << "";
+        QTest::newRow("near a device") << "console.hex" << "console.hex";
+        QTest::newRow("300 characters") << QString(296, u'a') + ".hex" << "";
+        QTest::newRow("200 characters") << QString(196, u'a') + ".hex" << QString(196, u'a') + ".hex";
+    }
+    void catalogueNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, local);
+        QCOMPARE(Catalogue::localName(name), local);
+        if (local.isEmpty()) {
+            const QString said = Catalogue::unusableName(name).en;
+            QVERIFY(!said.contains(u'\n') && !said.contains(u'\r') && !said.contains(QChar(0)));
+        } else {
+            QTemporaryDir folder;
+            const QString path = QDir(folder.path()).filePath(local);
+            QVERIFY(QFileInfo(path).absolutePath() == QFileInfo(folder.path()).absoluteFilePath());
+        }
+    }
+
+    // Values that would move the cache file's lines, and numbers that are no versions, refuse the catalogue.
+    void catalogueValues_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ordinary") << "ver_name" << "2.10" << false;
+        QTest::newRow("line break in the version name") << "ver_name" << "2.10\r\nFRN_999" << true;
+        QTest::newRow("line break in a file name") << "file" << "a\r\nb.hex" << true;
+        QTest::newRow("line break in the installer") << "file_name" << "setup\n.sh" << true;
+        QTest::newRow("negative application version") << "last_ver" << "-5" << true;
+        QTest::newRow("absurd application version") << "last_ver" << "123456" << true;
+        QTest::newRow("firmware number not digits") << "number" << "4.12" << true;
+        QTest::newRow("firmware number too long") << "number" << "41234" << true;
+        QTest::newRow("new functions on lines") << "new_functions" << "one\ntwo" << false;
+    }
+    void catalogueValues()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, refused);
+        Catalogue::Entries e;
+        e.newVersion = 210;
+        e.firmware[0] = {QStringLiteral("303"), QStringLiteral("firmware-303.hex")};
+        if (column == QLatin1String("ver_name"))
+            e.versionName = value;
+        else if (column == QLatin1String("file"))
+            e.firmware[1].file = value;
+        else if (column == QLatin1String("file_name"))
+            e.installerFile = value;
+        else if (column == QLatin1String("last_ver"))
+            e.newVersion = value.toInt();
+        else if (column == QLatin1String("number"))
+            e.firmware[2].number = value;
+        else
+            e.newFunctions = value;
+        QCOMPARE(Catalogue::problemIn(e).has_value(), refused);
     }
 
     // Written and read back by the line rules; seven lines of new functions come back as five.
@@ -92,6 +177,25 @@ private slots:
         // A one-line functions text: the label is that line and CR LF.
         FirmwareCache::apply(FirmwareCache::lines(FirmwareCache::Data{}), d, label);
         QCOMPARE(label, QStringLiteral("\r\n"));
+        // A negative or absurd number is no version: not taken.
+        d.firmwareNumber = 302;
+        d.newVersion = 210;
+        FirmwareCache::apply({QStringLiteral("-5"), QStringLiteral("99999")}, d, label);
+        QCOMPARE(d.firmwareNumber, 302);
+        QCOMPARE(d.newVersion, 210);
+    }
+
+    // A line break in a one-line value stays on its line: every later field is where it belongs.
+    void cacheKeepsOneValueALine()
+    {
+        FirmwareCache::Data d;
+        d.firmware[0] = {QStringLiteral("303"), QStringLiteral("a\r\nb.hex")};
+        d.wifiVersion = QStringLiteral("1.0\n5");
+        d.newFunctions = QStringLiteral("news");
+        const QStringList lines = FirmwareCache::splitLines(FirmwareCache::content(d));
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.at(10), QStringLiteral("WFF_1.0 5"));
+        QCOMPARE(lines.at(11), QStringLiteral("FRU_news"));
     }
 
     void blocksAndPercentages()

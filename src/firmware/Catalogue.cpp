@@ -1,6 +1,11 @@
 #include "firmware/Catalogue.h"
 
+#include "base/FileNames.h"
 #include "cloud/DatabaseLink.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace Catalogue {
 
@@ -24,6 +29,8 @@ QString formatFirmwareNumber(const QString& number)
 
 QString firmwareVersionText(int firmwareNumber)
 {
+    if (firmwareNumber < 0 || firmwareNumber > 9999)
+        return {};
     const QString digits = QString::number(firmwareNumber).rightJustified(3, u'0');
     return digits.left(1) + u'.' + digits.mid(1);
 }
@@ -64,6 +71,10 @@ Read read(DbSession& db, int generation)
             e.firmware[static_cast<size_t>(id - 1)] = {row->value(0).toString(), row->value(1).toString()};
         out.rowsRead = id;
     }
+    if (const auto problem = problemIn(e)) {
+        out.error = QStringLiteral("the catalogue was refused: ") + *problem;
+        return out;
+    }
     out.ok = true;
     return out;
 }
@@ -71,9 +82,46 @@ Read read(DbSession& db, int generation)
 QString localName(const QString& catalogueName)
 {
     const QString name = catalogueName.section(u'/', -1).section(u'\\', -1);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
+    const bool onlyDots = !name.isEmpty() && name.count(u'.') == name.size();
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    if (name.isEmpty() || onlyDots || control || name.contains(u':') || name.endsWith(u' ') || name.endsWith(u'.')
+        || name.size() > 200 || FileNames::isReservedOnWindows(name))
         return {};
     return name;
+}
+
+Bilingual unusableName(const QString& catalogueName)
+{
+    // Shown on one line, whatever it holds.
+    QString shown = catalogueName.left(80);
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'?';
+    return {QStringLiteral("Katalog wersji podaje nazwę pliku, której nie można zapisać: \"%1\".").arg(shown),
+            QStringLiteral("The version catalogue names a file that cannot be stored: \"%1\".").arg(shown)};
+}
+
+std::optional<QString> problemIn(const Entries& e)
+{
+    auto oneLine = [](const QString& value) {
+        return std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    };
+    static const QRegularExpression version(QStringLiteral("^[0-9]{0,4}$"));
+    if (e.newVersion < 0 || e.newVersion > 9999)
+        return QStringLiteral("last_ver is not a version number");
+    if (!oneLine(e.versionName))
+        return QStringLiteral("ver_name holds a line break or a control character");
+    if (!oneLine(e.installerFile))
+        return QStringLiteral("file_name holds a line break or a control character");
+    for (size_t r = 0; r < e.firmware.size(); ++r) {
+        if (!version.match(e.firmware[r].number).hasMatch())
+            return QStringLiteral("the firmware number of row %1 is not a version number").arg(r + 1);
+        if (!oneLine(e.firmware[r].file))
+            return QStringLiteral("the firmware file of row %1 holds a line break or a control character").arg(r + 1);
+    }
+    if (!oneLine(e.espVersion) || !oneLine(e.espFileName))
+        return QStringLiteral("the Wi-Fi module's version or file holds a line break or a control character");
+    return std::nullopt;
 }
 
 } // namespace Catalogue

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QString>
 
 #include <array>
@@ -17,7 +19,8 @@ std::optional<int> generationFor(int firmwareNumber);
 
 // A catalogue firmware number as shown: "412" -> "4.12"; fewer than 2 characters -> "0".
 QString formatFirmwareNumber(const QString& number);
-// The unit's running firmware as shown: 412 -> "4.12", 5 -> "0.05".
+// The unit's running firmware as shown: 412 -> "4.12", 5 -> "0.05"; empty for a number that is
+// no version (below 0, over 9999).
 QString firmwareVersionText(int firmwareNumber);
 
 struct FirmwareRow
@@ -49,8 +52,16 @@ struct Read
 // Reads rows 1, 2 and 3 for a generation (4, 5 or 6).
 Read read(DbSession& db, int generation);
 
-// A name from the catalogue as a file of the update folder: the last path element, or empty
-// when there is none (an empty name, ".", "..").
+// A name from the catalogue as a file of the update folder: its last path element (after '/' or
+// '\\'), or empty when that cannot be a file of the folder on every system the program runs on:
+// empty, only dots, a ':' (a drive, a stream, or a resource of the program), a control character
+// (NUL, CR, LF, ...), a trailing space or dot, a name Windows keeps for a device, over 200 characters.
 QString localName(const QString& catalogueName);
+// What the user is told of a catalogue name localName() refuses.
+Bilingual unusableName(const QString& catalogueName);
+
+// The catalogue's one-line values hold no control character (they are kept one a line in the cache
+// file) and its version numbers are version numbers: nullopt, or the first column that is not.
+std::optional<QString> problemIn(const Entries& entries);
 
 } // namespace Catalogue

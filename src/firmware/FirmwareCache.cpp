@@ -7,14 +7,27 @@ namespace FirmwareCache {
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");
+
+// A value of one line stays on its line, whatever it holds (the catalogue's are refused before;
+// the Wi-Fi module's version comes from the unit).
+QString oneLine(QString value)
+{
+    for (QChar& c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return value;
 }
+
+// The numbers of the file are versions: anything else is not taken.
+constexpr int largestNumber = 9999;
+} // namespace
 
 QStringList lines(const Data& d)
 {
-    QStringList out{QString::number(d.firmwareNumber), QString::number(d.newVersion), d.versionName, d.installerFile};
+    QStringList out{QString::number(d.firmwareNumber), QString::number(d.newVersion), oneLine(d.versionName), oneLine(d.installerFile)};
     for (const Catalogue::FirmwareRow& row : d.firmware)
-        out << QStringLiteral("FRN_") + row.number << QStringLiteral("FRF_") + row.file;
-    out << QStringLiteral("WFF_") + d.wifiVersion;
+        out << QStringLiteral("FRN_") + oneLine(row.number) << QStringLiteral("FRF_") + oneLine(row.file);
+    out << QStringLiteral("WFF_") + oneLine(d.wifiVersion);
     // A text with line breaks goes on as many lines as it has.
     QString functions = d.newFunctions;
     functions.replace(crlf, QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -45,7 +58,7 @@ void apply(const QStringList& l, Data& d, QString& newFunctionsLabel)
     auto whole = [&](int line, int& into) {
         bool ok = false;
         const int v = l.size() > line ? l.at(line).trimmed().toInt(&ok) : 0;
-        if (ok)
+        if (ok && v >= 0 && v <= largestNumber)
             into = v; // the file is only ever written by the program: anything else is ignored
     };
     whole(0, d.firmwareNumber);

@@ -45,7 +45,8 @@ UpdateService::~UpdateService() = default;
 
 QString UpdateService::imagePath(const QString& catalogueName) const
 {
-    return QDir(m_folder).filePath(Catalogue::localName(catalogueName));
+    const QString local = Catalogue::localName(catalogueName);
+    return local.isEmpty() ? QString() : QDir(m_folder).filePath(local);
 }
 
 QString UpdateService::cachePath() const
@@ -106,7 +107,7 @@ void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catal
             for (const QString& file : files) {
                 const QString local = Catalogue::localName(file);
                 if (local.isEmpty())
-                    return downloadFailed(QStringLiteral("no file name in the catalogue"));
+                    return Catalogue::unusableName(file);
                 const bool ok = ftp.download(file, QDir(folder).filePath(local),
                                              [&](qint64 received, qint64 total) { progress(local, received, total); });
                 if (!ok)
@@ -144,8 +145,8 @@ void UpdateService::downloadInstaller(const QString& remoteName)
         [remoteName, local, folder, key, progress](FtpSession& ftp) {
             Result r;
             QDir().mkpath(folder);
-            if (Catalogue::localName(remoteName).isEmpty()) {
-                r.problem = downloadFailed(QStringLiteral("no file name in the catalogue"));
+            if (local.isEmpty()) {
+                r.problem = Catalogue::unusableName(remoteName);
                 return r;
             }
             if (!ftp.download(remoteName, local, progress)) {

@@ -27,6 +27,7 @@ public:
 
     // The folder of the cache file and the images: writable by the user.
     QString folder() const { return m_folder; }
+    // Where an image of the catalogue is kept; empty for a name that cannot be a file there.
     QString imagePath(const QString& catalogueName) const;
     QString cachePath() const;
 
