@@ -7,6 +7,7 @@
 #include "unit/CommandWord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,12 +249,45 @@ private slots:
         QTest::newRow("length disagrees") << QByteArray(":0F010000214601360121470136007EFE09D2190140\r\n") + end << false;
         QTest::newRow("after the end") << data + end + data << false;
         QTest::newRow("empty") << QByteArray() << false;
+        // fromHex() would skip these characters and read the rest as a valid record.
+        QTest::newRow("a letter for a digit") << QByteArray(":G0000001FF\r\n") << false;
+        QTest::newRow("a colon for a digit") << QByteArray(":00:00001FF\r\n") << false;
+        QTest::newRow("a letter in the data") << QByteArray(":X400000001020304F2\r\n") + end << false;
+        QTest::newRow("space inside a record") << QByteArray(":10010000214601360121 470136007EFE09D2190140\r\n") + end << false;
+        // Whole lines: spaces beyond any piece size still belong to the record's line.
+        QTest::newRow("1,100 spaces after a record") << data.left(data.size() - 2) + QByteArray(1100, ' ') + "\r\n" + end << false;
+        QTest::newRow("a space after a record") << data.left(data.size() - 2) + " \r\n" + end << false;
+        QTest::newRow("lines ended by LF alone") << data.left(data.size() - 2) + "\n" + end.left(end.size() - 2) + "\n" << true;
+        QTest::newRow("a record over 521 characters") << ":" + QByteArray(600, '0') + "\r\n" + end << false;
     }
     void intelHex()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, ok);
         QCOMPARE(!IntelHex::problemInText(text).has_value(), ok);
+    }
+
+    // The refusal names the line that is damaged: a line is a line, however long.
+    void intelHexNamesTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        const QByteArray data = ":10010000214601360121470136007EFE09D2190140";
+        QTest::newRow("third line") << data + "\r\n" + data + "\r\n:10010000Z1460136012147013600\r\n:00000001FF\r\n" << 3;
+        QTest::newRow("a long first line") << data + QByteArray(3000, ' ') + "\r\n" + data + "\r\n:00000001FF\r\n" << 1;
+    }
+    void intelHexNamesTheLine()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("image.hex")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto problem = IntelHex::problemInFile(file.fileName());
+        QVERIFY(problem);
+        QVERIFY2(problem->en.contains(QStringLiteral("(line %1)").arg(line)), qPrintable(problem->en));
     }
 
     void signature()

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace IntelHex {
 
 namespace {
@@ -15,15 +17,23 @@ Bilingual damagedLine(int line)
 const Bilingual noEndRecord{QStringLiteral("Plik HEX jest niekompletny (brak rekordu końca pliku). Nic nie zostało wysłane."),
                             QStringLiteral("The HEX file is incomplete (no end-of-file record). Nothing was sent.")};
 
-// One record ":LLAAAATT<data>CC" is well formed and its checksum right; `type` gets TT.
-bool recordOk(QByteArray record, int& type)
+// Longest record: 255 data bytes and five more, two digits each, after the colon.
+constexpr qsizetype longestRecord = 1 + 2 * (255 + 5);
+
+bool isHexDigit(char c)
 {
-    record = record.trimmed();
-    if (record.size() < 11 || record.at(0) != ':' || (record.size() - 1) % 2 != 0)
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// One record ":LLAAAATT<data>CC" is well formed and its checksum right; `type` gets TT.
+bool recordOk(const QByteArray& record, int& type)
+{
+    if (record.size() < 11 || record.size() > longestRecord || record.at(0) != ':' || (record.size() - 1) % 2 != 0)
+        return false;
+    // fromHex() skips what is not a digit: every character is checked first.
+    if (!std::all_of(record.cbegin() + 1, record.cend(), isHexDigit))
         return false;
     const QByteArray bytes = QByteArray::fromHex(record.mid(1));
-    if (bytes.size() * 2 != record.size() - 1) // a character that is not hex
-        return false;
     const int length = quint8(bytes.at(0));
     if (bytes.size() != length + 5)
         return false;
@@ -38,11 +48,14 @@ class Checker
 {
 public:
     // False when the check has its answer (a problem, or the end record seen).
-    bool take(const QByteArray& raw)
+    bool take(QByteArray raw)
     {
         ++m_line;
         if (raw.trimmed().isEmpty())
             return true;
+        // A record is the whole line but its line end: no space before, inside or after it.
+        if (raw.endsWith('\r'))
+            raw.chop(1);
         if (m_ended) {
             m_problem = damagedLine(m_line); // records after the end
             return false;
@@ -87,11 +100,7 @@ std::optional<Bilingual> problemInFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Bilingual{QStringLiteral("Nie można odczytać pliku: ") + path, QStringLiteral("Cannot read the file: ") + path};
-    Checker checker;
-    while (!file.atEnd())
-        if (!checker.take(file.readLine(1024)))
-            break;
-    return checker.verdict();
+    return problemInText(file.readAll());
 }
 
 bool isHexFile(const QString& path)

@@ -12,7 +12,8 @@ namespace IntelHex {
 
 // Why the text is not a whole Intel HEX file; nullopt when it is.
 std::optional<Bilingual> problemInText(const QByteArray& text);
-// The same for a file, read line by line; a file that cannot be read is a problem too.
+// The same for a file, read whole (each line as it is, however long); a file that cannot be read
+// is a problem too.
 std::optional<Bilingual> problemInFile(const QString& path);
 // Only files named "*.hex" are checked; any other file is sent as it is.
 bool isHexFile(const QString& path);
