@@ -4,6 +4,7 @@
 //   upload-bench [--blocks N] [--delays 0,2,5]
 #include "device/DeviceClient.h"
 #include "firmware/ImageTransfer.h"
+#include "support/PublisherKey.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ struct Run
     double uploadMs = 0;
 };
 
-Run measure(const QString& image, int delayMs)
+Run measure(const QString& image, const QString& publisherKey, int delayMs)
 {
     const int port = freePort();
     QProcess unit;
@@ -43,7 +44,7 @@ Run measure(const QString& image, int delayMs)
     client.setEndpoint(QStringLiteral("127.0.0.1"), port);
     QElapsedTimer clock;
     qint64 started = 0, lastBlock = 0;
-    const auto outcome = ImageTransfer::run(client, image, [](const Bilingual&) {}, [&](const ImageTransfer::Event& e) {
+    const auto outcome = ImageTransfer::run(client, image, publisherKey, [](const Bilingual&) {}, [&](const ImageTransfer::Event& e) {
         if (e.kind == ImageTransfer::Event::Kind::Started) {
             clock.start();
             started = 0;
@@ -78,6 +79,8 @@ int main(int argc, char* argv[])
     image.open(QIODevice::WriteOnly);
     image.write(QByteArray(blocks * ImageTransfer::blockSize, '\x5a'));
     image.close();
+    const PublisherKey publisher; // images are sent only signed
+    publisher.signFile(image.fileName());
 
     QTextStream out(stdout);
     out << "firmware upload over loopback, " << blocks << " blocks of " << ImageTransfer::blockSize << " bytes\n";
@@ -85,7 +88,7 @@ int main(int argc, char* argv[])
     int worst = 0;
     for (const QString& d : parser.value(delaysOpt).split(u',')) {
         const int delay = d.toInt();
-        const Run r = measure(image.fileName(), delay);
+        const Run r = measure(image.fileName(), publisher.publicBase64(), delay);
         if (!r.ok) {
             out << delay << "  transfer failed\n";
             worst = 1;

@@ -25,13 +25,17 @@ set -a
 . "$run/ftp.env"
 set +a
 
-# What the update server publishes: two controller images and a signed installer. The signing key
-# is made for this demo; its public half goes into the app's configuration below.
+# What the update server publishes: two controller images and an installer, each with its
+# signature. The signing key is made for this demo; its public half goes into the app's
+# configuration below.
 cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-303.hex"
 cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-302.hex" # the demo's older image: the same bytes
 cp "$root/demo/vantorel-setup-2.10.sh" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh"
-[ -f "$run/publisher.key" ] || "$build/tools/sign-installer/sign-installer" keygen "$run/publisher.key" >/dev/null
-publisher_key=$("$build/tools/sign-installer/sign-installer" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh")
+[ -f "$run/publisher.key" ] || "$build/tools/sign-release/sign-release" keygen "$run/publisher.key" >/dev/null
+publisher_key=$("$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh")
+for image in firmware-303.hex firmware-302.hex; do
+  "$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/$image" >/dev/null
+done
 chmod a+r "$VANTOREL_FTP_DIR"/*
 bash "$root/scripts/db.sh" sql "$run" <<SQL
 REPLACE INTO sx_version (ID, last_ver, ver_name, file_name, new_functions, Firm_ver4, Firm_File4, ESP_ver, ESP_FileName, ESP_details)
@@ -58,7 +62,7 @@ password=$(cat "$run/demo-password")
 key=$("$build/tools/identity-key/identity-key" <"$run/demo-password")
 if ! bash "$root/scripts/db.sh" sql "$run" -N -e "SELECT 1 FROM re_customers WHERE R_login = '$login'" | grep -q 1; then
   MYSQL_PWD="$VANTOREL_REGISTRAR_PASSWORD" mariadb --no-defaults -h "$VANTOREL_DB_HOST" -P "$VANTOREL_DB_PORT" \
-    -u "$VANTOREL_REGISTRAR_USER" "$VANTOREL_DB_NAME" \
+    --ssl-ca="$VANTOREL_DB_CA" --ssl-verify-server-cert -u "$VANTOREL_REGISTRAR_USER" "$VANTOREL_DB_NAME" \
     -e "CALL register_account('$login', '$key', 'demo@example.invalid', 'VR-350', '123456')"
 fi
 
@@ -73,6 +77,9 @@ port=$VANTOREL_DB_PORT
 name=$VANTOREL_DB_NAME
 user=$VANTOREL_REGISTRAR_USER
 password=$VANTOREL_REGISTRAR_PASSWORD
+; encrypted, the server's certificate checked against the demo's own CA
+tls=required
+ca=$VANTOREL_DB_CA
 
 [device]
 host=127.0.0.1
@@ -88,6 +95,8 @@ host=$VANTOREL_FTP_HOST
 port=$VANTOREL_FTP_PORT
 user=$VANTOREL_FTP_USER
 password=$VANTOREL_FTP_PASSWORD
+tls=required
+ca=$VANTOREL_FTP_CA
 
 [update]
 publisher_key=$publisher_key
@@ -102,6 +111,8 @@ port=$VANTOREL_DB_PORT
 name=$VANTOREL_DB_NAME
 user=$VANTOREL_UNIT_DB_USER
 password=$VANTOREL_UNIT_DB_PASSWORD
+tls=required
+ca=$VANTOREL_DB_CA
 INI
 
 # The demo keeps its own user settings, with the demo login filled in.

@@ -1,7 +1,7 @@
 #include "firmware/Catalogue.h"
 #include "firmware/FirmwareCache.h"
 #include "firmware/ImageTransfer.h"
-#include "firmware/InstallerSignature.h"
+#include "firmware/ReleaseSignature.h"
 #include "firmware/IntelHex.h"
 #include "support/PublisherKey.h"
 #include "unit/CommandWord.h"
@@ -296,14 +296,14 @@ private slots:
         const QByteArray file = QByteArrayLiteral("#!/bin/sh\necho installed\n");
         const QByteArray sig = publisher.sign(file);
         const QString key = publisher.publicBase64();
-        using V = InstallerSignature::Verdict;
-        QCOMPARE(InstallerSignature::verify(file, sig, key), V::Good);
+        using V = ReleaseSignature::Verdict;
+        QCOMPARE(ReleaseSignature::verify(file, sig, key), V::Good);
         QByteArray tampered = file;
         tampered[3] = 'X';
-        QCOMPARE(InstallerSignature::verify(tampered, sig, key), V::BadSignature);
-        QCOMPARE(InstallerSignature::verify(file, sig.left(10), key), V::BadSignature);
-        QCOMPARE(InstallerSignature::verify(file, sig, QString()), V::NoKey);
-        QCOMPARE(InstallerSignature::verify(file, sig, QStringLiteral("not base64!")), V::BadKey);
+        QCOMPARE(ReleaseSignature::verify(tampered, sig, key), V::BadSignature);
+        QCOMPARE(ReleaseSignature::verify(file, sig.left(10), key), V::BadSignature);
+        QCOMPARE(ReleaseSignature::verify(file, sig, QString()), V::NoKey);
+        QCOMPARE(ReleaseSignature::verify(file, sig, QStringLiteral("not base64!")), V::BadKey);
     }
 
     void commandWordPositions()

@@ -34,6 +34,19 @@ void publish(const QString& name, const QByteArray& bytes)
     f.setPermissions(f.permissions() | QFileDevice::ReadOther);
 }
 
+// The publisher of the images the tests' catalogue lists: each goes out with its signature.
+const PublisherKey& imagePublisher()
+{
+    static const PublisherKey key;
+    return key;
+}
+
+void publishImage(const QString& name, const QByteArray& bytes)
+{
+    publish(name, bytes);
+    publish(name + QStringLiteral(".sig"), imagePublisher().sign(bytes));
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -60,12 +73,19 @@ struct Transfer
         : unit(QStringList{QStringLiteral("--firmware-out"), dir.filePath(QStringLiteral("received.bin")),
                            QStringLiteral("--report-ms"), QStringLiteral("20")}
                + unitArgs),
-          device(DeviceEndpoint{QStringLiteral("127.0.0.1"), unit.devicePort()}), installer(device)
+          device(DeviceEndpoint{QStringLiteral("127.0.0.1"), unit.devicePort()}), installer(device, publisher.publicBase64())
     {
         installer.setTiming({1000});
         QObject::connect(&installer, &FirmwareInstaller::event, &installer, [this](const ImageTransfer::Event& e) { events << e; });
     }
+    // An image as the publisher releases it: with its signature beside it.
     QString image(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = unsignedImage(name, bytes);
+        publisher.signFile(path);
+        return path;
+    }
+    QString unsignedImage(const QString& name, const QByteArray& bytes)
     {
         QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
@@ -99,6 +119,7 @@ struct Transfer
     }
     QByteArray received() { return fileBytes(dir.filePath(QStringLiteral("received.bin"))); }
 
+    PublisherKey publisher;
     QTemporaryDir dir;
     UnitSimProcess unit;
     DeviceLink device;
@@ -125,9 +146,9 @@ private slots:
         const QString tag = TestDb::uniqueLogin(QStringLiteral("c"));
         seedCatalogue(db, tag);
         const QByteArray a = randomBytes(70000), b = randomBytes(10), c = randomBytes(300);
-        publish(tag + QStringLiteral("a.hex"), a);
-        publish(tag + QStringLiteral("b.hex"), b);
-        publish(tag + QStringLiteral("c.hex"), c);
+        publishImage(tag + QStringLiteral("a.hex"), a);
+        publishImage(tag + QStringLiteral("b.hex"), b);
+        publishImage(tag + QStringLiteral("c.hex"), c);
         QTemporaryDir folder;
         DeploymentConfig cfg = TestDb::config();
         cfg.update.folder = folder.path();
@@ -147,6 +168,10 @@ private slots:
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("a.hex"))), a);
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("b.hex"))), b); // row 2 is not shown but downloaded
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("c.hex"))), c);
+        // Each with its signature, which verifies: what the transfer checks before sending.
+        for (const char* image : {"a.hex", "b.hex", "c.hex"})
+            QCOMPARE(ReleaseSignature::verifyFile(updates.imagePath(tag + QLatin1String(image)), imagePublisher().publicBase64()),
+                     ReleaseSignature::Verdict::Good);
         QVERIFY(progress.size() >= 3);
         QCOMPARE(progress.last().at(1).toLongLong(), qint64(300));
         const QByteArray cache = fileBytes(updates.cachePath());
@@ -167,7 +192,7 @@ private slots:
         TestDb db;
         const QString tag = TestDb::uniqueLogin(QStringLiteral("m"));
         seedCatalogue(db, tag);
-        publish(tag + QStringLiteral("a.hex"), "new image");
+        publishImage(tag + QStringLiteral("a.hex"), "new image");
         QTemporaryDir folder;
         DeploymentConfig cfg = TestDb::config();
         cfg.update.folder = folder.path();
@@ -184,7 +209,7 @@ private slots:
         QVERIFY(problem);
         QVERIFY2(problem->en.startsWith(QLatin1String("Download failed: ")), qPrintable(problem->en));
         QCOMPARE(fileBytes(old.fileName()), QByteArray("old image"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3); // cache, a.hex, the old b.hex: no half file
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 4); // cache, a.hex and its signature, the old b.hex: no half file
     }
 
     void installerIsCheckedBeforeItRuns()
@@ -205,7 +230,7 @@ private slots:
         cfg.update.publisherKey = publisher.publicBase64();
         DatabaseLink link(cfg.database);
         UpdateService updates(link, cfg, 209);
-        using V = InstallerSignature::Verdict;
+        using V = ReleaseSignature::Verdict;
         for (auto [name, verdict] : {std::pair{QStringLiteral("good.sh"), V::Good}, {QStringLiteral("tampered.sh"), V::BadSignature},
                                      {QStringLiteral("unsigned.sh"), V::NoSignature}}) {
             QSignalSpy ready(&updates, &UpdateService::installerReady);
@@ -256,6 +281,44 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(t.unit.output().count(QLatin1String("firmware start")), 1); // nothing more reached the unit
         QCOMPARE(t.run(t.dir.filePath(QStringLiteral("gone.bin"))), ImageTransfer::Outcome::FileMissing);
+    }
+
+    // Only what the publisher signed reaches the unit: no signature, a signature of other bytes, a
+    // signature by another key, or no key to check with, and nothing at all is sent.
+    void onlySignedImagesAreSent_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no signature") << "none" << "There is no signature for the firmware image";
+        QTest::newRow("changed after signing") << "changed" << "signature does not match";
+        QTest::newRow("another publisher") << "other" << "signature does not match";
+        QTest::newRow("a signature file that is no signature") << "garbage" << "signature does not match";
+    }
+    void onlySignedImagesAreSent()
+    {
+        QFETCH(QString, case_);
+        QFETCH(QString, said);
+        Transfer t;
+        const QByteArray bytes = randomBytes(1000);
+        QString path;
+        if (case_ == QLatin1String("none")) {
+            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
+        } else if (case_ == QLatin1String("changed")) {
+            path = t.image(QStringLiteral("image.bin"), bytes);
+            t.unsignedImage(QStringLiteral("image.bin"), bytes + "x");
+        } else if (case_ == QLatin1String("other")) {
+            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
+            PublisherKey().signFile(path);
+        } else {
+            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
+            t.unsignedImage(QStringLiteral("image.bin.sig"), QByteArray(64, 'x'));
+        }
+        QCOMPARE(t.run(path), ImageTransfer::Outcome::NotSigned);
+        QVERIFY2(t.messages().join(u'|').contains(said), qPrintable(t.messages().join(u'|')));
+        QCOMPARE(t.events.first().kind, ImageTransfer::Event::Kind::Message); // no "do not turn off" warning
+        QTest::qWait(100);
+        QCOMPARE(t.unit.output().count(QLatin1String("firmware start")), 0);
+        QCOMPARE(t.received(), QByteArray());
     }
 
     void faults_data()

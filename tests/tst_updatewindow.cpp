@@ -73,6 +73,7 @@ private slots:
         const QByteArray installer = "#!/bin/sh\nexit 0\n";
         const QByteArray sig = publisher.sign(installer);
         publish(tag + QStringLiteral("-303.bin"), image);
+        publish(tag + QStringLiteral("-303.bin.sig"), publisher.sign(image));
         publish(tag + QStringLiteral("-setup.sh"), installer);
         publish(tag + QStringLiteral("-setup.sh.sig"), sig);
 

@@ -20,7 +20,7 @@ SessionServices::SessionServices(const DeploymentConfig& config, SessionState& s
       m_device(std::make_unique<DeviceLink>(config.device)), m_poll(std::make_unique<PollCycle>(*m_db, session)),
       m_saver(std::make_unique<ParameterSaver>(*m_db)),
       m_updates(std::make_unique<UpdateService>(*m_db, config, SessionState::versionNumber)),
-      m_installer(std::make_unique<FirmwareInstaller>(*m_device)), m_wifiWatch(std::make_unique<WifiModuleWatch>(*m_db)),
+      m_installer(std::make_unique<FirmwareInstaller>(*m_device, config.update.publisherKey)), m_wifiWatch(std::make_unique<WifiModuleWatch>(*m_db)),
       m_history(std::make_unique<HistoryStore>())
 {
     connect(m_poll.get(), &PollCycle::polled, this, &SessionServices::recordHistory);

@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QPointer>
 
-FirmwareInstaller::FirmwareInstaller(DeviceLink& device, QObject* parent) : QObject(parent), m_device(device) {}
+FirmwareInstaller::FirmwareInstaller(DeviceLink& device, QString publisherKey, QObject* parent)
+    : QObject(parent), m_device(device), m_publisherKey(std::move(publisherKey))
+{
+}
 
 void FirmwareInstaller::checkExists(const QString& path)
 {
@@ -30,8 +33,8 @@ bool FirmwareInstaller::install(const QString& path)
     };
     m_device.post(
         this,
-        [path, emitEvent, timing = m_timing](DeviceClient& client, const DeviceStatus& status) {
-            return ImageTransfer::run(client, path, status, emitEvent, timing);
+        [path, key = m_publisherKey, emitEvent, timing = m_timing](DeviceClient& client, const DeviceStatus& status) {
+            return ImageTransfer::run(client, path, key, status, emitEvent, timing);
         },
         [this](ImageTransfer::Outcome outcome) {
             m_running = false;

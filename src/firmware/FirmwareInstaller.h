@@ -12,7 +12,8 @@ class FirmwareInstaller : public QObject
 {
     Q_OBJECT
 public:
-    explicit FirmwareInstaller(DeviceLink& device, QObject* parent = nullptr);
+    // `publisherKey`: the key every image's signature must verify against before it is sent.
+    FirmwareInstaller(DeviceLink& device, QString publisherKey, QObject* parent = nullptr);
     void setTiming(ImageTransfer::Timing timing) { m_timing = timing; }
 
     // False when the file does not exist (then nothing starts) — checked on the worker, answered
@@ -29,6 +30,7 @@ signals:
 
 private:
     DeviceLink& m_device;
+    QString m_publisherKey;
     ImageTransfer::Timing m_timing;
     bool m_running = false;
 };

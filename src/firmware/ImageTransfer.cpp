@@ -2,7 +2,9 @@
 
 #include "device/Exchanges.h"
 #include "firmware/IntelHex.h"
+#include "firmware/ReleaseSignature.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -83,16 +85,16 @@ Outcome followProgramming(DeviceClient& client, const std::function<void(const E
     }
 }
 
-Outcome upload(DeviceClient& client, QFile& file, const DeviceStatus& status, const std::function<void(const Event&)>& emitEvent,
-               const Timing& timing)
+Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const DeviceStatus& status,
+               const std::function<void(const Event&)>& emitEvent, const Timing& timing)
 {
     const qint64 size = file.size();
     const qint64 total = totalChunks(size);
     Event started;
     started.kind = Event::Kind::Started;
     started.total = total;
-    started.text = {QStringLiteral("Nie wyłączaj urządzenia do zakończenia aktualizacji! \r\n") + file.fileName(),
-                    QStringLiteral("Do not turn off the device until the update is complete! \r\n") + file.fileName()};
+    started.text = {QStringLiteral("Nie wyłączaj urządzenia do zakończenia aktualizacji! \r\n") + name,
+                    QStringLiteral("Do not turn off the device until the update is complete! \r\n") + name};
     emitEvent(started);
 
     if (Exchanges::SetupTCPClient(client, status))
@@ -133,22 +135,40 @@ Outcome upload(DeviceClient& client, QFile& file, const DeviceStatus& status, co
 
 } // namespace
 
-Outcome run(DeviceClient& client, const QString& path, const DeviceStatus& status,
+Outcome run(DeviceClient& client, const QString& path, const QString& publisherKey, const DeviceStatus& status,
             const std::function<void(const Event&)>& emitEvent, Timing timing)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile source(path);
+    if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly)) {
         emitEvent(message(same(QStringLiteral("File not found: ") + path)));
         return Outcome::FileMissing;
     }
+    if (source.size() > largestImage) {
+        const Bilingual tooLarge{QStringLiteral("Plik jest za duży na obraz firmware (ponad 16 MiB). Nic nie zostało wysłane."),
+                                 QStringLiteral("The file is too large for a firmware image (over 16 MiB). Nothing was sent.")};
+        emitEvent(message(tooLarge));
+        emitEvent(label(tooLarge));
+        return Outcome::FileMissing;
+    }
+    QByteArray image = source.readAll();
+    source.close();
+    const QString name = QFileInfo(path).fileName();
+    if (const auto verdict = ReleaseSignature::verifyContent(image, path, publisherKey); verdict != ReleaseSignature::Verdict::Good) {
+        const Bilingual refusal = ReleaseSignature::imageRefusal(verdict, name);
+        emitEvent(message(refusal));
+        emitEvent(label(refusal));
+        return Outcome::NotSigned;
+    }
     if (IntelHex::isHexFile(path)) {
-        if (const auto problem = IntelHex::problemInFile(path)) {
+        if (const auto problem = IntelHex::problemInText(image)) {
             emitEvent(message(*problem));
             emitEvent(label(*problem));
             return Outcome::DamagedImage;
         }
     }
-    const Outcome outcome = upload(client, file, status, emitEvent, timing);
+    QBuffer file(&image);
+    file.open(QIODevice::ReadOnly);
+    const Outcome outcome = upload(client, file, name, status, emitEvent, timing);
     client.disconnect();
     return outcome;
 }

@@ -48,7 +48,8 @@ struct Event
 };
 
 enum class Outcome {
-    FileMissing,           // nothing was sent
+    FileMissing,           // nothing was sent (also: too large to be an image)
+    NotSigned,             // no signature, or one that does not verify: nothing was sent
     DamagedImage,          // a ".hex" file failed its check: nothing was sent
     NotReachable,          // the link could not be opened: nothing was sent
     StartNotAcknowledged,  // the unit did not take the start request: no block was sent
@@ -63,9 +64,15 @@ struct Timing
     int reportTimeoutMs = 30000; // between programming reports
 };
 
-// The whole transfer of the file at `path` on the device worker. `emitEvent` is called on the
-// worker for every step; it must hand the event on to the GUI thread.
-Outcome run(DeviceClient& client, const QString& path, const DeviceStatus& status,
+// No controller image comes near this: a larger file is not read.
+constexpr qint64 largestImage = 16 * 1024 * 1024;
+
+// The whole transfer of the file at `path` on the device worker. The file is read once; its
+// signature ("<path>.sig", against `publisherKey`) and, for ".hex", its records are checked over
+// those bytes, and those bytes are what is sent: nothing reaches the unit unverified, and a file
+// changed meanwhile changes nothing. `emitEvent` is called on the worker for every step; it must
+// hand the event on to the GUI thread.
+Outcome run(DeviceClient& client, const QString& path, const QString& publisherKey, const DeviceStatus& status,
             const std::function<void(const Event&)>& emitEvent, Timing timing = {});
 
 } // namespace ImageTransfer

@@ -108,10 +108,17 @@ void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catal
                 const QString local = Catalogue::localName(file);
                 if (local.isEmpty())
                     return Catalogue::unusableName(file);
-                const bool ok = ftp.download(file, QDir(folder).filePath(local),
-                                             [&](qint64 received, qint64 total) { progress(local, received, total); });
+                const QString path = QDir(folder).filePath(local);
+                const bool ok = ftp.download(file, path, [&](qint64 received, qint64 total) { progress(local, received, total); });
                 if (!ok)
                     return downloadFailed(ftp.lastError());
+                // Its signature, checked when the image is sent; none from the server, none kept:
+                // an old signature never vouches for a new image.
+                if (!ftp.download(ReleaseSignature::signatureName(file), ReleaseSignature::signatureName(path))) {
+                    QFile::remove(ReleaseSignature::signatureName(path));
+                    return Bilingual{QStringLiteral("Serwer nie udostępnia podpisu obrazu %1: obrazu nie można wysłać do centrali.").arg(local),
+                                     QStringLiteral("The server offers no signature for the image %1: it cannot be sent to the unit.").arg(local)};
+                }
             }
             return std::nullopt;
         },
@@ -137,7 +144,7 @@ void UpdateService::downloadInstaller(const QString& remoteName)
     auto progress = queuedSignal<qint64, qint64>(this, &UpdateService::installerProgress);
     struct Result
     {
-        InstallerSignature::Verdict verdict = InstallerSignature::Verdict::Unreadable;
+        ReleaseSignature::Verdict verdict = ReleaseSignature::Verdict::Unreadable;
         std::optional<Bilingual> problem;
     };
     m_ftp->post(
@@ -153,10 +160,10 @@ void UpdateService::downloadInstaller(const QString& remoteName)
                 r.problem = downloadFailed(ftp.lastError());
                 return r;
             }
-            const QString signature = InstallerSignature::signatureName(local);
-            QFile::remove(signature); // an old signature must not vouch for a new file
-            ftp.download(InstallerSignature::signatureName(remoteName), signature);
-            r.verdict = InstallerSignature::verifyFile(local, key);
+            const QString signature = ReleaseSignature::signatureName(local);
+            if (!ftp.download(ReleaseSignature::signatureName(remoteName), signature))
+                QFile::remove(signature); // an old signature must not vouch for a new file
+            r.verdict = ReleaseSignature::verifyFile(local, key);
             return r;
         },
         [this, local](Result r) { emit installerReady(local, r.verdict, r.problem); });

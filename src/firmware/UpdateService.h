@@ -4,7 +4,7 @@
 #include "base/DeploymentConfig.h"
 #include "firmware/Catalogue.h"
 #include "firmware/FirmwareCache.h"
-#include "firmware/InstallerSignature.h"
+#include "firmware/ReleaseSignature.h"
 
 #include <QObject>
 
@@ -49,7 +49,7 @@ signals:
     void checkFinished(bool newerApplication, const std::optional<Bilingual>& problem);
     void cacheLoaded(const std::optional<QStringList>& lines);
     void installerProgress(qint64 received, qint64 total);
-    void installerReady(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem);
+    void installerReady(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 
 private:
     void downloadImages(const FirmwareCache::Data& cache, const Catalogue::Entries& entries);

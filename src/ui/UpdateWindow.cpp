@@ -184,7 +184,7 @@ void UpdateWindow::downloadApplication()
     m_services.updates().downloadInstaller(m_fields.installerFile);
 }
 
-void UpdateWindow::startInstaller(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem)
+void UpdateWindow::startInstaller(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem)
 {
     m_ui->Button1->setEnabled(true);
     const Language lang = m_session.language;
@@ -192,8 +192,8 @@ void UpdateWindow::startInstaller(const QString& path, InstallerSignature::Verdi
         MessageBox::information(this, problem->in(lang));
         return;
     }
-    if (verdict != InstallerSignature::Verdict::Good) {
-        MessageBox::information(this, InstallerSignature::refusal(verdict).in(lang));
+    if (verdict != ReleaseSignature::Verdict::Good) {
+        MessageBox::information(this, ReleaseSignature::installerRefusal(verdict).in(lang));
         return;
     }
     if (!m_launcher(path)) {

@@ -2,7 +2,7 @@
 
 #include "firmware/Catalogue.h"
 #include "firmware/FirmwareCache.h"
-#include "firmware/InstallerSignature.h"
+#include "firmware/ReleaseSignature.h"
 #include "ui/WindowStyle.h"
 
 #include <QWidget>
@@ -47,7 +47,7 @@ private:
     void showCache(const std::optional<QStringList>& lines);
     void showVersions();
     void downloadApplication(); // Button1Click
-    void startInstaller(const QString& path, InstallerSignature::Verdict verdict, const std::optional<Bilingual>& problem);
+    void startInstaller(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 
     SessionState& m_session;
     SessionServices& m_services;

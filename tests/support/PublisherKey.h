@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <sodium.h>
 
-// A publisher's Ed25519 key pair made for one test: signs installers as the publisher would.
+// A publisher's Ed25519 key pair made for one test: signs installers and images as the publisher would.
 struct PublisherKey
 {
     PublisherKey()
@@ -20,6 +21,14 @@ struct PublisherKey
         crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
                              reinterpret_cast<const unsigned char*>(content.constData()), content.size(), sk);
         return sig;
+    }
+
+    // Writes "<path>.sig" for the file at `path`, as sign-release does.
+    bool signFile(const QString& path) const
+    {
+        QFile file(path);
+        QFile signature(path + QStringLiteral(".sig"));
+        return file.open(QIODevice::ReadOnly) && signature.open(QIODevice::WriteOnly) && signature.write(sign(file.readAll())) == crypto_sign_BYTES;
     }
 
     unsigned char pk[crypto_sign_PUBLICKEYBYTES]{};

@@ -1,7 +1,8 @@
-// Signs an application installer for publication: the program starts a downloaded installer only
-// when "<installer>.sig" verifies against the publisher key in its configuration.
-//   sign-installer keygen KEYFILE       makes a key pair; the secret key goes to KEYFILE
-//   sign-installer sign KEYFILE FILE    writes FILE.sig
+// Signs what the publisher releases — the application installer and each firmware image — with a
+// detached Ed25519 signature: the program starts an installer, or sends an image to the unit, only
+// when "<file>.sig" verifies against the publisher key in its configuration.
+//   sign-release keygen KEYFILE       makes a key pair; the secret key goes to KEYFILE
+//   sign-release sign KEYFILE FILE    writes FILE.sig
 // Both print the public key (base64) for "[update] publisher_key=".
 #include <QByteArray>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace {
 
 int fail(const char* what)
 {
-    std::fprintf(stderr, "sign-installer: %s\n", what);
+    std::fprintf(stderr, "sign-release: %s\n", what);
     return 1;
 }
 
@@ -60,6 +61,6 @@ int main(int argc, char* argv[])
         printPublicKey(reinterpret_cast<const unsigned char*>(sk.constData()));
         return 0;
     }
-    std::fputs("usage: sign-installer keygen KEYFILE | sign-installer sign KEYFILE FILE\n", stderr);
+    std::fputs("usage: sign-release keygen KEYFILE | sign-release sign KEYFILE FILE\n", stderr);
     return 2;
 }
