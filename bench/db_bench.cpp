@@ -164,6 +164,23 @@ FirstPoll loginAndFirstPoll(const DatabaseEndpoint& endpoint, CountingProxy& pro
     return out;
 }
 
+// A new connection, nothing else: TCP, the TLS handshake with the server's certificate checked,
+// the login. The program pays it once per start (and after a server comes back).
+FirstPoll connectOnly(const DatabaseEndpoint& endpoint, CountingProxy& proxy)
+{
+    DatabaseLink link(endpoint);
+    QObject context;
+    proxy.resetCounts();
+    FirstPoll out;
+    out.ms = timedMs([&](auto finished) {
+        link.post(&context, [](DbSession& s) { return s.EnsureMyConnection() && s.isEncrypted(); },
+                  [finished](bool) { finished(); });
+    });
+    const auto c = proxy.counts();
+    out.cost = {double(c.roundTrips), double(c.bytesToServer + c.bytesToClient)};
+    return out;
+}
+
 // How the view's poll reads the table, as the account sees it: the plan (the account may explain
 // it once it can read the table; granted for this line only) and the handler counters of one poll.
 void showViewPlan(TestDb& fullAdmin, const DatabaseEndpoint& full)
@@ -360,7 +377,9 @@ int main(int argc, char** argv)
             ms.push_back(f.ms);
         return median(ms);
     };
+    const FirstPoll connectCost = connectOnly(viaProxy, proxy);
     proxy.setDelayMs(delayMs);
+    const FirstPoll connectDelayed = connectOnly(viaProxy, proxy);
     const FirstPoll sharedFirstDelayed = loginAndFirstPoll(viaProxy, proxy, session);
     const FirstPoll ownFirstDelayed = loginAndFirstPoll(own, proxy, session);
     proxy.setDelayMs(0);
@@ -383,6 +402,9 @@ int main(int argc, char** argv)
     std::printf("%-46s %12.1f ms  (of which 500 ms the unit's start delay)\n",
                 QStringLiteral("save, round trip + %1 ms").arg(delayMs).toUtf8().constData(), saveDelayed);
     std::printf("%-46s %12.1f ms  (no added delay)\n", "save", saveSmall);
+    std::printf("%-46s %12.1f %12.0f\n", "new TLS connection: round trips, bytes", connectCost.cost.roundTrips, connectCost.cost.bytes);
+    std::printf("%-46s %12.1f ms  (%.1f ms with no added delay)\n",
+                QStringLiteral("new TLS connection, round trip + %1 ms").arg(delayMs).toUtf8().constData(), connectDelayed.ms, connectCost.ms);
     std::printf("%-46s %12lld ms%s\n", "GUI thread's longest stall, server 2 s away", static_cast<long long>(longestStallMs),
                 longestStallMs < 50 ? "" : "  OUT OF BOUNDS (< 50)");
 
