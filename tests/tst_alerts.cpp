@@ -25,12 +25,12 @@ QString record(int supplyTenths, int filterPercent)
 
 PollResult reported(const QDateTime& at, int supply = 191, int filter = 87)
 {
-    return PollResult{record(supply, filter), at, true, {}};
+    return PollResult{record(supply, filter), at, true, {}, false};
 }
 
 PollResult failed()
 {
-    return PollResult{{}, std::nullopt, false, QStringLiteral("no answer")};
+    return PollResult{{}, std::nullopt, false, QStringLiteral("no answer"), true};
 }
 
 } // namespace

@@ -273,6 +273,33 @@ private slots:
         QCOMPARE(f.main<QLineEdit>("EditPassword")->text(), QString()); // an open network has none
     }
 
+    // A scan whose connection drops after a good one: the old list goes, nothing can be chosen.
+    void failedScanEmptiesTheList()
+    {
+        Network net;
+        UnitSimProcess unit(QStringList{});
+        AppFixture f(configFor(unit, net));
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(f.main<QPushButton>("Button1"), Qt::LeftButton);
+        NetworksWindow& w = *f.networksWindow();
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+        auto* label = w.findChild<QLabel*>(QStringLiteral("LabelNet"));
+        auto* scan = w.findChild<QPushButton*>(QStringLiteral("ButtonScan"));
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE(label->text(), QStringLiteral("Wyszukiwanie Zakonczone."));
+        QCOMPARE(grid->rowCount(), 3);
+        grid->setCurrentCell(1, 0);
+        unit.command(QStringLiteral("device-fault drop"));
+        QTest::mouseClick(scan, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Brak Danych.. Prosze sprawdzic polaczenie."), 15000);
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("StringGrid3"))->rowCount(), 0);
+        auto* choose = w.findChild<QPushButton*>(QStringLiteral("ButtonConnect"));
+        choose->setEnabled(true);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QVERIFY(w.isVisible()); // nothing to choose
+    }
+
     // A reply with a wrong marker or cut short lists nothing, and nothing can be chosen from it.
     void damagedScanReply_data()
     {

@@ -172,7 +172,7 @@ private slots:
             QCOMPARE(f.text(name), QStringLiteral("—"));
         // A record cut in the middle of the filter field shows no filter; a junk signal no signal.
         QString record = QStringLiteral("052;605;180;220;000;000;000;055;060;5;").leftJustified(65, u'0');
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false});
         QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("5,2 `C"));
         QCOMPARE(f.text("LabelFilters"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelPressure"), QStringLiteral("—"));
@@ -180,7 +180,7 @@ private slots:
         // A mode number no list item has leaves the list as it was, never empty.
         QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
         record[36] = u'0';
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false});
         QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
     }
 
@@ -217,14 +217,57 @@ private slots:
         QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
     }
 
-    void nothingChangesWithoutDataOrTime()
+    // A record the program cannot read never leaves the last good one shown as current: the view is
+    // marked stale with the reason, until a good record comes.
+    void unreadableRecordMarksTheViewStale_data()
+    {
+        QTest::addColumn<QString>("record");
+        const QString good = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
+        auto with = [&](int position, const QString& text) { return QString(good).replace(position - 1, text.size(), text); };
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no data marker") << QStringLiteral("____;000;");
+        QTest::newRow("one character") << QStringLiteral("2");
+        QTest::newRow("intake not a number") << with(1, QStringLiteral("2x5"));
+        QTest::newRow("NUL bytes") << with(5, QString(3, QChar(0)));
+        QTest::newRow("full-width digits") << with(1, QStringLiteral("２１５"));
+        QTest::newRow("filter not a number") << with(65, QStringLiteral("a9b"));
+        QTest::newRow("mode not a number") << with(37, QStringLiteral("x"));
+        QTest::newRow("firmware not a number") << with(85, QStringLiteral("0077?"));
+    }
+    void unreadableRecordMarksTheViewStale()
+    {
+        QFETCH(QString, record);
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        LiveView& view = f.mainWindow()->liveView();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString good = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
+        view.showPollResult(PollResult{good, now, true, {}, false});
+        QVERIFY(!view.isStale());
+        QVERIFY(f.main<QWidget>("RectCon")->property("connected").toBool());
+        view.showPollResult(PollResult{record, now, true, {}, false});
+        QVERIFY(view.isStale());
+        QCOMPARE(f.text("LabelStale"), QStringLiteral("Ostatniego rekordu centrali nie można odczytać"));
+        QVERIFY(!f.main<QWidget>("RectCon")->property("connected").toBool());
+        QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("21,5 `C")); // what was last read, greyed
+        view.showPollResult(PollResult{good, now, true, {}, false});
+        QVERIFY(!view.isStale());
+        QCOMPARE(f.text("LabelStale"), QString());
+    }
+
+    // The account's row as registration made it (zeros, no report time): nothing is known yet.
+    void placeholderRecordIsNoReport()
     {
         AppFixture f;
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
-        const QString before = f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title();
-        f.mainWindow()->liveView().showPollResult(PollResult{QStringLiteral("____;000;"), std::nullopt, true, {}});
-        f.mainWindow()->liveView().showPollResult(PollResult{QString(), std::nullopt, true, {}});
-        QCOMPARE(f.text("LabelTime") + f.text("LabelCzerpnia") + f.main<QGroupBox>("GroupBoxConnected")->title(), before);
+        LiveView& view = f.mainWindow()->liveView();
+        view.showPollResult(PollResult{QStringLiteral("0000000000000000"), std::nullopt, true, {}, false});
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelProcentOdzysk"), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelTime"), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelStale"), QStringLiteral("Centrala jeszcze nie przesłała danych"));
+        QVERIFY(!f.main<QWidget>("RectCon")->property("connected").toBool());
     }
 
     void incompleteConfigurationIsSaidOnceAndTheProgramOpens()

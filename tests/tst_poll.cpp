@@ -1,11 +1,13 @@
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "cloud/DatabaseLink.h"
+#include "support/TcpForwarder.h"
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class TestPoll : public QObject
@@ -99,6 +101,65 @@ private slots:
             const qint64 gap = starts.at(i) - ends.at(i - 1);
             QVERIFY2(gap >= 1950 && gap < 3000, qPrintable(QStringLiteral("gap %1 ms").arg(gap)));
         }
+    }
+
+    // A poll queued behind a slow exchange (a save on a slow link) is timed from when it runs: the
+    // wait in the queue does not make a server that answers count as unreachable.
+    void watchdogTimesThePollNotItsWait()
+    {
+        TestDb db;
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("queue"));
+        session.isLoginOk = true;
+        db.createAccount(session.login, QStringLiteral("x"));
+        db.setLiveRecord(session.login, QStringLiteral("215;605;180;"), 0);
+        DatabaseLink link(TestDb::accountEndpoint(session.login, QStringLiteral("x")));
+        PollCycle poll(link, session);
+        poll.setTiming({2000, 800, 30000});
+        QSignalSpy polled(&poll, &PollCycle::polled);
+        link.post(this, [](DbSession&) { QThread::msleep(1500); return true; }, [](bool) {}); // the exchange ahead
+        poll.pollNow();
+        QTRY_COMPARE_WITH_TIMEOUT(polled.count(), 1, 5000);
+        QTest::qWait(200);
+        QCOMPARE(polled.count(), 1);
+        const auto result = polled.at(0).at(0).value<PollResult>();
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.record, QStringLiteral("215;605;180;"));
+    }
+
+    // The server is away long enough for the polls to back off far; when it comes back, the
+    // probes between the polls see it and the view is current again within one normal interval,
+    // not at the end of the back-off.
+    void serverBackWithinOneInterval()
+    {
+        TestDb db;
+        SessionState session;
+        session.login = TestDb::uniqueLogin(QStringLiteral("back"));
+        session.isLoginOk = true;
+        db.createAccount(session.login, QStringLiteral("x"));
+        DatabaseEndpoint ep = TestDb::accountEndpoint(session.login, QStringLiteral("x"));
+        TcpForwarder path(quint16(ep.port)); // the way to the server, closed while it is away
+        const quint16 port = path.port();
+        path.close();
+        ep.port = port;
+        DatabaseLink link(ep);
+        PollCycle poll(link, session);
+        poll.setTiming({200, 5000, 12800, 500});
+        QSignalSpy polled(&poll, &PollCycle::polled);
+        poll.setEnabled(true);
+        poll.pollNow();
+        QTRY_VERIFY_WITH_TIMEOUT(poll.currentIntervalMs() >= 6400, 15000);
+        const int failures = polled.count();
+        QVERIFY(failures >= 5);
+        QVERIFY(!polled.last().at(0).value<PollResult>().ok);
+        QVERIFY(polled.last().at(0).value<PollResult>().unreachable);
+        QElapsedTimer back;
+        QVERIFY(path.listen(port));
+        back.start();
+        QTRY_VERIFY_WITH_TIMEOUT(polled.count() > failures && polled.last().at(0).value<PollResult>().ok, 5000);
+        QVERIFY2(back.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
+        QCOMPARE(poll.currentIntervalMs(), 200);
+        poll.setEnabled(false);
     }
 
     // Pausing while a poll is under way lets it finish but does not re-arm.

@@ -3,6 +3,7 @@
 #include "cloud/DatabaseLink.h"
 #include "firmware/FtpSession.h"
 #include "support/AppFixture.h"
+#include "support/TcpForwarder.h"
 #include "ui/MessageBox.h"
 
 #include <QDir>
@@ -66,31 +67,6 @@ private:
         packet += char(0);
         return packet + p;
     }
-    QTcpServer m_server;
-};
-
-// 127.0.0.2 in front of the database: the same server, reached by a name its certificate does not hold.
-class Forwarder : public QObject
-{
-public:
-    Forwarder(quint16 target) : m_target(target)
-    {
-        m_server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* in = m_server.nextPendingConnection();
-            auto* out = new QTcpSocket(in);
-            out->connectToHost(QHostAddress::LocalHost, m_target);
-            connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
-            connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
-            connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
-            connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
-        });
-    }
-    bool isListening() const { return m_server.isListening(); }
-    quint16 port() const { return m_server.serverPort(); }
-
-private:
-    quint16 m_target;
     QTcpServer m_server;
 };
 
@@ -196,9 +172,10 @@ private slots:
         DatabaseEndpoint ep = TestDb::endpoint();
         ep.tls = TlsMode(tls);
         ep.ca = ca;
-        std::unique_ptr<Forwarder> forwarder;
+        std::unique_ptr<TcpForwarder> forwarder;
         if (otherName) {
-            forwarder = std::make_unique<Forwarder>(quint16(ep.port));
+            // 127.0.0.2 in front of the database: the same server, by a name its certificate does not hold.
+            forwarder = std::make_unique<TcpForwarder>(quint16(ep.port), QHostAddress(QStringLiteral("127.0.0.2")));
             QVERIFY(forwarder->isListening());
             ep.host = QStringLiteral("127.0.0.2");
             ep.port = forwarder->port();

@@ -15,8 +15,29 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     m_watchdog.setInterval(m_timing.timeoutMs);
     // A poll that hangs is reported as failed at once; its late result is still taken when it comes.
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        emit polled(PollResult{{}, std::nullopt, false, QStringLiteral("no answer within %1 ms").arg(m_timing.timeoutMs)});
+        emit polled(PollResult{{}, std::nullopt, false, QStringLiteral("no answer within %1 ms").arg(m_timing.timeoutMs), false});
     });
+    m_probeTimer.setInterval(intervalMs);
+    connect(&m_probeTimer, &QTimer::timeout, this, &PollCycle::probeServer);
+    connect(&m_probe, &ServerProbe::answered, this, [this](bool reachable) {
+        if (!reachable || m_polling || !m_enabled)
+            return;
+        // Back: poll now instead of at the end of the back-off. If this poll fails too (the
+        // server takes connections but not ours), probing waits for the next regular poll, so a
+        // half-alive server gets at most one extra attempt per back-off interval.
+        m_probeTimer.stop();
+        m_pollFromProbe = true;
+        pollNow();
+    });
+}
+
+void PollCycle::probeServer()
+{
+    if (m_polling || !m_enabled || m_probe.isProbing())
+        return;
+    const DatabaseEndpoint endpoint = m_db.endpoint();
+    if (!endpoint.host.isEmpty())
+        m_probe.probe(endpoint.host, endpoint.port, m_timing.probeTimeoutMs);
 }
 
 void PollCycle::setTiming(Timing timing)
@@ -24,13 +45,16 @@ void PollCycle::setTiming(Timing timing)
     m_timing = timing;
     m_timer.setInterval(timing.intervalMs);
     m_watchdog.setInterval(timing.timeoutMs);
+    m_probeTimer.setInterval(timing.intervalMs);
 }
 
 void PollCycle::setEnabled(bool enabled)
 {
     m_enabled = enabled;
-    if (!enabled)
+    if (!enabled) {
         m_timer.stop();
+        m_probeTimer.stop();
+    }
     else if (!m_polling && !m_timer.isActive())
         m_timer.start();
 }
@@ -52,14 +76,19 @@ void PollCycle::pollNow()
     m_timer.stop();
     emit pollStarted();
     const QString login = m_session.login;
-    m_watchdog.start();
     m_db.post(
         this,
         [login](DbSession& db) {
             const LiveReads::Live live = LiveReads::readLive(db, login);
-            return PollResult{live.record, live.reportUtc, live.ok, live.error};
+            return PollResult{live.record, live.reportUtc, live.ok, live.error, live.unreachable};
         },
-        [this](PollResult r) { finishPoll(r); });
+        [this](PollResult r) { finishPoll(r); },
+        // The watchdog times the poll itself: a save's statements ahead of it on the link are
+        // no sign of a server that does not answer.
+        [this] {
+            if (m_polling)
+                m_watchdog.start();
+        });
 }
 
 void PollCycle::finishPoll(const PollResult& result)
@@ -68,6 +97,11 @@ void PollCycle::finishPoll(const PollResult& result)
     m_watchdog.stop();
     // After a failure the next poll waits twice as long, up to the limit; a success resets it.
     m_timer.setInterval(result.ok ? m_timing.intervalMs : qMin(m_timer.interval() * 2, m_timing.maxBackoffMs));
+    if (result.ok)
+        m_probeTimer.stop();
+    else if (result.unreachable && !m_pollFromProbe && m_enabled)
+        m_probeTimer.start();
+    m_pollFromProbe = false;
     emit polled(result);
     emit pollFinished();
     if (m_enabled && !m_timer.isActive())

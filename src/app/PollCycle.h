@@ -2,6 +2,8 @@
 
 #include "cloud/LiveData.h"
 
+#include "cloud/ServerProbe.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -19,11 +21,15 @@ struct PollResult
     std::optional<QDateTime> reportUtc;
     bool ok = true;
     QString error;
+    bool unreachable = false; // failed without reaching the server
 };
 
 // The 2-second poll of the logged-in account's live state. The timer is off while a poll runs
 // and re-armed only when its result has been handed back, so polls never overlap and each
 // starts 2 s after the previous one ended. The database work runs on the link's worker.
+// After failures the polls back off; while they do, a server that could not be reached is
+// probed (a TCP connection, no login) every normal interval, and the first probe that gets
+// through brings a poll at once: a server that comes back is seen within one interval.
 class PollCycle : public QObject
 {
     Q_OBJECT
@@ -35,6 +41,7 @@ public:
         int intervalMs = PollCycle::intervalMs;
         int timeoutMs = 10000;    // a poll still running this long counts as failed
         int maxBackoffMs = 30000; // after failures the interval doubles up to this
+        int probeTimeoutMs = 1500; // a TCP connection to the server that takes longer counts as none
     };
 
     PollCycle(DatabaseLink& db, const SessionState& session, QObject* parent = nullptr);
@@ -61,6 +68,11 @@ private:
     // (Timer1Timer) A tick of the timer: polls, or stops the timer when nobody is logged in.
     void pollIfLoggedIn();
     void finishPoll(const PollResult& result);
+    void probeServer();
+
+    ServerProbe m_probe;
+    QTimer m_probeTimer;
+    bool m_pollFromProbe = false;
 
     DatabaseLink& m_db;
     const SessionState& m_session;

@@ -24,12 +24,28 @@ public:
     template <typename Job, typename Done>
     void post(const QObject* context, Job job, Done done)
     {
+        post(context, std::move(job), std::move(done), std::function<void()>());
+    }
+
+    // The same, and started() here as the job begins on the worker: a job queued behind others
+    // can time itself, not its wait.
+    template <typename Job, typename Done>
+    void post(const QObject* context, Job job, Done done, std::function<void()> started)
+    {
         using Result = std::invoke_result_t<Job&>;
         QPointer<const QObject> guard(context);
         ++m_pending;
         QMetaObject::invokeMethod(
             m_worker,
-            [this, guard, job = std::move(job), done = std::move(done)]() mutable {
+            [this, guard, job = std::move(job), done = std::move(done), started = std::move(started)]() mutable {
+                if (started)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [guard, started = std::move(started)] {
+                            if (guard)
+                                started();
+                        },
+                        Qt::QueuedConnection);
                 auto result = std::make_shared<Result>(job());
                 QMetaObject::invokeMethod(
                     this,

@@ -157,7 +157,7 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
 }
 
 DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)
-    : QObject(parent), m_endpoint(std::move(endpoint))
+    : QObject(parent), m_endpoint(std::move(endpoint)), m_current(m_endpoint)
 {
 }
 
@@ -178,6 +178,7 @@ DbSession& DatabaseLink::session()
 
 void DatabaseLink::reconfigure(const DatabaseEndpoint& endpoint)
 {
+    m_current = endpoint;
     post(this, [endpoint](DbSession& s) { s.reconfigure(endpoint); return true; }, [](bool) {});
 }
 

@@ -121,12 +121,20 @@ public:
     {
         m_worker.post(context, [this, job = std::move(job)]() mutable { return job(session()); }, std::move(done));
     }
+    // The same, with started() here when the job begins on the worker (after the jobs before it).
+    template <typename Job, typename Done>
+    void post(const QObject* context, Job job, Done done, std::function<void()> started)
+    {
+        m_worker.post(context, [this, job = std::move(job)]() mutable { return job(session()); }, std::move(done), std::move(started));
+    }
 
     // Number of posted jobs whose result has not come back yet.
     int pending() const { return m_worker.pending(); }
 
     // Closes, configures and reopens the connection on the worker.
     void reconfigure(const DatabaseEndpoint& endpoint);
+    // The endpoint the link uses (as last configured from here).
+    const DatabaseEndpoint& endpoint() const { return m_current; }
     // Own accounts: after logging out, the connection is no longer the account's.
     void signOut();
 
@@ -134,6 +142,7 @@ private:
     DbSession& session(); // worker thread only
 
     const DatabaseEndpoint m_endpoint; // for the first open; later changes go through reconfigure()
+    DatabaseEndpoint m_current;        // the GUI thread's copy of what the session uses
     std::unique_ptr<DbSession> m_session; // created and destroyed on the worker thread
     SerialWorker m_worker{QStringLiteral("database")};
 };

@@ -91,6 +91,11 @@ QString firmwareText(int firmwareCode)
         .arg(firmwareCode & 0xFF, 2, 10, QLatin1Char('0'));
 }
 
+bool isPlaceholder(const QString& record)
+{
+    return !record.isEmpty() && record.count(u'0') == record.size();
+}
+
 LiveDecode decode(const QString& record)
 {
     LiveDecode out;
@@ -100,7 +105,7 @@ LiveDecode decode(const QString& record)
     QString error;
     auto required = [&](const char* name, int from, int width) -> int {
         const QStringView text = field(record, from, width);
-        if (auto v = NumberText::toInt(text))
+        if (auto v = NumberText::toInt(text); v && text.size() == width)
             return *v;
         if (error.isEmpty())
             error = QStringLiteral("%1 (positions %2-%3) is not a number: \"%4\"")
@@ -126,7 +131,8 @@ LiveDecode decode(const QString& record)
         d.recoveryPercent = heatRecovery(d.t1, *d.t3, *d.t4);
     d.fanInPercent = optional(29, 3);
     d.fanOutPercent = optional(33, 3);
-    d.mode = optional(37, 1);
+    if (record.size() >= 37)
+        d.mode = required("mode", 37, 1);
 
     if (record.size() >= 40) {
         LiveIo io;
@@ -147,7 +153,8 @@ LiveDecode decode(const QString& record)
             io.roomTempWhole = *room / 10;
         io.pressureHpa = optional(73, 4);
         io.humidityPercent = optional(78, 3);
-        io.firmwareCode = optional(85, 5);
+        if (record.size() >= 89)
+            io.firmwareCode = required("firmware", 85, 5);
         d.io = io;
     }
     if (record.size() > 96) {

@@ -10,7 +10,9 @@
 // counted from 1. Shorter records carry fewer fields: inputs, outputs, filter, room climate and
 // firmware from 40 characters, the Wi-Fi module version from 97, the signal strength from 98.
 // A field that the record does not hold whole, or holds as something else than a number, is
-// absent: it is never shown as 0.
+// absent: it is never shown as 0. The intake and exhaust temperatures, the mode, the filter and
+// the firmware are the record's backbone: when the record holds one of them as anything but a
+// number (or, for the temperatures, not whole), the record cannot be read at all.
 struct LiveIo
 {
     std::array<bool, 4> inputs{};
@@ -55,6 +57,9 @@ struct LiveDecode
 namespace LiveRecord {
 
 LiveDecode decode(const QString& record);
+
+// The record registration writes before the unit has ever reported: all zeros.
+bool isPlaceholder(const QString& record);
 
 // "605" -> -5 tenths: values from 600 up are negative.
 int signedTenths(int v);

@@ -48,6 +48,7 @@ Live readLive(DbSession& db, const QString& login)
                      {{QStringLiteral(":exact"), login}, {QStringLiteral(":login"), login}});
     if (!q) {
         out.error = db.lastError();
+        out.unreachable = db.lastSqlError().type() == QSqlError::ConnectionError;
         return out;
     }
     out.ok = true;

@@ -22,6 +22,7 @@ struct Live
     QString record;    // empty when there is no row
     std::optional<QDateTime> reportUtc; // only for the row whose login matches exactly
     QString error;
+    bool unreachable = false; // failed because no connection could be had (not a refused statement)
 };
 // Both in one statement: the live-data record and the time of the last report.
 Live readLive(DbSession& db, const QString& login);

@@ -30,6 +30,8 @@ QString orNone(const std::optional<int>& v, const std::function<QString(int)>& t
 }
 
 const Bilingual connectedText{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")};
+const Bilingual unreadableRecordText{QStringLiteral("Ostatniego rekordu centrali nie można odczytać"),
+                                     QStringLiteral("The unit's last record could not be read")};
 
 QString percent(int v)
 {
@@ -69,31 +71,53 @@ void LiveView::showPollResult(const PollResult& result)
         markStale({QStringLiteral("Brak połączenia z serwerem"), QStringLiteral("Server not reachable")});
         return;
     }
-    showLiveRecord(result.record);
+    // The account's row as registration made it, or no report time at all: the unit has never
+    // reported, and the zeros of the placeholder are no temperatures.
+    if (!result.reportUtc && (result.record.isEmpty() || LiveRecord::isPlaceholder(result.record))) {
+        showNoReportYet();
+        return;
+    }
+    const LiveDecode decoded = LiveRecord::decode(result.record);
+    if (decoded.status != LiveDecode::Status::Ok) {
+        // The unit's record cannot be read: what the screen shows is from an older one, and
+        // stays marked as such until a good record comes (however recent this one's time).
+        if (result.reportUtc)
+            showReportTime(*result.reportUtc);
+        markStale(unreadableRecordText);
+        if (decoded.status == LiveDecode::Status::Invalid)
+            m_ui.Info_Label->setText(QStringLiteral("Live data not shown: ") + decoded.error);
+        m_decodeProblemShown = true;
+        return;
+    }
+    m_noReportYet = false;
+    showLiveData(decoded.data);
+    if (m_decodeProblemShown) {
+        m_decodeProblemShown = false;
+        m_ui.Info_Label->setText(connectedText.in(m_session.language));
+    }
     judgeReportAge(result.reportUtc);
 }
 
-void LiveView::showLiveRecord(const QString& record)
+void LiveView::showNoReportYet()
 {
-    const LiveDecode decoded = LiveRecord::decode(record);
-    if (decoded.status == LiveDecode::Status::Ok) {
-        showLiveData(decoded.data);
-        if (m_decodeProblemShown) {
-            m_decodeProblemShown = false;
-            m_ui.Info_Label->setText(connectedText.in(m_session.language));
-        }
-    } else if (decoded.status == LiveDecode::Status::Invalid) {
-        m_ui.Info_Label->setText(QStringLiteral("Live data not shown: ") + decoded.error); // the screen keeps the last good state
-        m_decodeProblemShown = true;
-    }
+    if (!m_noReportYet)
+        clear();
+    m_noReportYet = true;
+    m_ui.LabelTime->setText(none);
+    markStale({QStringLiteral("Centrala jeszcze nie przesłała danych"), QStringLiteral("The unit has not reported yet")});
+}
+
+void LiveView::showReportTime(const QDateTime& reportUtc)
+{
+    const QString prefix = m_session.language == Language::English ? QStringLiteral("Last Data: ") : QStringLiteral("Ostatnie Dane: ");
+    m_ui.LabelTime->setText(prefix + LastReport::displayText(reportUtc));
 }
 
 void LiveView::judgeReportAge(const std::optional<QDateTime>& reportUtc)
 {
     if (!reportUtc)
         return; // no row or no time: the indicator keeps its state
-    const QString prefix = m_session.language == Language::English ? QStringLiteral("Last Data: ") : QStringLiteral("Ostatnie Dane: ");
-    m_ui.LabelTime->setText(prefix + LastReport::displayText(*reportUtc));
+    showReportTime(*reportUtc);
     if (LastReport::isRecent(*reportUtc, m_clock.nowUtc())) {
         markCurrent();
         return;

@@ -27,6 +27,7 @@ public:
     // One poll's result: decode and show the live record, then judge the report time.
     void showPollResult(const PollResult& result);
     // Back to nothing known: every value "—", not connected (after logging out).
+    // (The mode list and the switches are controls: they keep their state.)
     void clear();
     void setConnected(bool connected);
     bool isStale() const { return m_stale; }
@@ -37,10 +38,12 @@ public:
     static inline const QString none = QStringLiteral("—");
 
 private:
-    void showLiveRecord(const QString& record);                      // Get_MYSQL_ASCI_Data
-    void judgeReportAge(const std::optional<QDateTime>& reportUtc); // Check_Last_Time
+    // Connected (green) only while the last report is recent; otherwise stale with the reason.
+    void judgeReportAge(const std::optional<QDateTime>& reportUtc);
+    void showReportTime(const QDateTime& reportUtc);
+    void showNoReportYet();
     void showLiveData(const LiveData& data);
-    void showSignalStrength(int rssi); // DisplaySignalStrength
+    void showSignalStrength(int rssi);
     void markStale(const Bilingual& reason);
     void markCurrent();
     QList<QLabel*> valueLabels() const;
@@ -51,5 +54,6 @@ private:
     bool m_stale = false;
     bool m_holdChoice = false;
     bool m_decodeProblemShown = false;
+    bool m_noReportYet = false;
     QString m_reasonOnStatus; // shown on the status line instead of the connected text
 };

@@ -72,6 +72,13 @@ void NetworksWindow::scanNetworks()
             const Language lang = m_session.language;
             m_session.wifiConnected = scan.connected;
             m_ui->ButtonScan->setEnabled(true);
+            if (!scan.headerArrived || !scan.headerValid || !scan.complete) {
+                // A failed scan lists nothing: the previous scan's networks may not be there any more,
+                // and a half list or a wrong name would be worse than none.
+                for (QTableWidget* g : {m_ui->StringGrid1, m_ui->StringGrid2, m_ui->StringGrid3})
+                    g->setRowCount(0);
+                m_selectedRow = -1;
+            }
             if (!scan.headerArrived) {
                 m_ui->LabelNet->setText(Bilingual{QStringLiteral("Brak Danych.. Prosze sprawdzic polaczenie."),
                                                   QStringLiteral("No Data.. Please check connection.")}
@@ -79,9 +86,6 @@ void NetworksWindow::scanNetworks()
                 return;
             }
             if (!scan.headerValid || !scan.complete) {
-                // A damaged reply lists nothing: a half list or a wrong name would be worse than none.
-                for (QTableWidget* g : {m_ui->StringGrid1, m_ui->StringGrid2, m_ui->StringGrid3})
-                    g->setRowCount(0);
                 m_ui->LabelNet->setText(Bilingual{QStringLiteral("Odpowiedź centrali jest uszkodzona. Spróbuj ponownie."),
                                                   QStringLiteral("The unit's reply is damaged. Please try again.")}
                                             .in(lang));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+// Whether a server accepts TCP connections at all: a connection opened and closed at once, no
+// login, nothing read or written. Cheap enough to ask often while the real exchanges back off.
+// Runs on the thread it lives on without blocking it.
+class ServerProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServerProbe(QObject* parent = nullptr);
+
+    // Starts a probe (ending one still under way); answered by `answered`.
+    void probe(const QString& host, int port, int timeoutMs);
+    bool isProbing() const { return m_probing; }
+
+signals:
+    void answered(bool reachable);
+
+private:
+    void finish(bool reachable);
+
+    QTcpSocket m_socket;
+    QTimer m_timeout;
+    bool m_probing = false;
+};
