@@ -94,6 +94,31 @@ private slots:
         QVERIFY(!again->busy);
     }
 
+    // The answer to a stored save was lost and the save tried again: the record that waits for the
+    // unit is its own. It counts as stored (once), not as the previous settings the unit has yet
+    // to take, and the unit is not given it a second time.
+    void retryRecognisesItsOwnStoredRecord()
+    {
+        Fixture f;
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '1000000000000000', Write_Param = 'MINE' WHERE R_login = :l"),
+                  {{QStringLiteral(":l"), f.login}});
+        QSignalSpy waiting(&f.saver, &ParameterSaver::waitingForUnit);
+        QSignalSpy finished(&f.saver, &ParameterSaver::saveFinished);
+        f.saver.setTiming({0, 20, 50, 30000, 60000, 200});
+        f.saver.save(f.login, QStringLiteral("MINE"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(waiting.count(), 0);
+        QCOMPARE(word(f.db, f.login), QStringLiteral("1000000000000000"));
+        // Another record still waits for the unit to take the one there.
+        std::optional<CommandWord::Written> other;
+        const QString login = f.login;
+        f.link.post(this, [login](DbSession& s) { return CommandWord::setFlag(s, login, CommandWord::parametersWritten, QStringLiteral("THEIRS"), true); },
+                    [&](CommandWord::Written w) { other = w; });
+        QTRY_VERIFY(other);
+        QVERIFY(other->busy);
+    }
+
     // The whole journey with the simulated unit: stored, read back, taken, acknowledged, reported.
     void saveReachesTheUnit()
     {

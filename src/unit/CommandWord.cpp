@@ -78,10 +78,15 @@ Written writePosition(DbSession& db, const QString& where, const DbSession::Bind
     // `unlessSet` only because the flag was still set then (a row it matched always changes);
     // without, because the word already held the value. Only the row's existence is read now: what
     // the word holds by this time (the unit may have cleared the flag since) decides nothing.
-    const Read now = readWhere(db, where, whereBinds);
-    const bool row = now.ok && now.row;
-    out.busy = row && unlessSet;
-    out.ok = row && !unlessSet;
+    // One thing more: the record waiting there may be this very record, stored by an earlier try
+    // whose answer was lost on the way. Then it is stored, not busy: storing it again would have
+    // the unit take it twice.
+    auto waiting = db.exec(QStringLiteral("SELECT Write_Param FROM ") + db.table(AccountTable::Parameters) + QStringLiteral(" WHERE ") + where,
+                           whereBinds);
+    const bool row = waiting && waiting->next();
+    const bool ours = row && writeParam && !waiting->value(0).isNull() && waiting->value(0).toString() == *writeParam;
+    out.busy = row && unlessSet && !ours;
+    out.ok = row && (!unlessSet || ours);
     return out;
 }
 } // namespace
