@@ -2,6 +2,7 @@
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/SessionState.h"
+#include "base/FileNames.h"
 #include "history/FilterForecast.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryExport.h"
@@ -167,6 +168,25 @@ private slots:
             QVERIFY2(path.startsWith(folder + u'/') && !path.mid(folder.size() + 1).contains(u'/'), qPrintable(path));
             QVERIFY(!path.mid(folder.size() + 1).startsWith(QLatin1String("..")) || path.endsWith(QLatin1String("...sqlite")));
         }
+    }
+
+    // A login named like a device of Windows gets a file of another name there, and no two logins
+    // share one.
+    void accountFilesAvoidDeviceNames_data()
+    {
+        QTest::addColumn<QString>("login");
+        for (const char* login : {"CON", "nul", "Com1", "LPT9", "aux", "prn"})
+            QTest::newRow(login) << QString::fromLatin1(login);
+    }
+    void accountFilesAvoidDeviceNames()
+    {
+        QFETCH(QString, login);
+        const QString file = QFileInfo(HistoryStore::fileFor(QStringLiteral("/data/history"), login)).fileName();
+        QVERIFY2(!FileNames::isReservedOnWindows(file), qPrintable(file));
+        QVERIFY2(!FileNames::isReservedOnWindows(file.section(u'.', 0, 0)), qPrintable(file));
+        // Distinct from every login spelled like the escape.
+        QVERIFY(file != QFileInfo(HistoryStore::fileFor(QStringLiteral("/data/history"), file.section(u'.', 0, 0))).fileName());
+        QVERIFY(file != QFileInfo(HistoryStore::fileFor(QStringLiteral("/data/history"), QStringLiteral("_") + login)).fileName());
     }
 
     // Each poll of the logged-in account lands in its history, off the GUI thread; a report time

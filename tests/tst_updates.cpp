@@ -157,7 +157,7 @@ private slots:
         QSignalSpy read(&updates, &UpdateService::catalogueRead);
         QSignalSpy progress(&updates, &UpdateService::downloadProgress);
         QSignalSpy finished(&updates, &UpdateService::checkFinished);
-        updates.check(412, QStringLiteral("1.0.4"));
+        updates.check(QStringLiteral("owner"), 412, QStringLiteral("1.0.4"));
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.at(0).at(0).toBool(), true); // 210 > 209
         QVERIFY(!finished.at(0).at(1).value<std::optional<Bilingual>>());
@@ -174,16 +174,16 @@ private slots:
                      ReleaseSignature::Verdict::Good);
         QVERIFY(progress.size() >= 3);
         QCOMPARE(progress.last().at(1).toLongLong(), qint64(300));
-        const QByteArray cache = fileBytes(updates.cachePath());
+        const QByteArray cache = fileBytes(updates.cachePath(QStringLiteral("owner")));
         QVERIFY(cache.startsWith("412\r\n210\r\n2.10\r\n"));
         QVERIFY(cache.endsWith("WFF_1.0.4\r\nFRU_Faster\r\nSafer"));
 
         // 500 reads nothing and says nothing; the cache stays.
         QSignalSpy none(&updates, &UpdateService::checkFinished);
-        updates.check(500, QStringLiteral("1.0.4"));
+        updates.check(QStringLiteral("owner"), 500, QStringLiteral("1.0.4"));
         QCOMPARE(none.size(), 1);
         QCOMPARE(none.at(0).at(0).toBool(), false);
-        QCOMPARE(fileBytes(updates.cachePath()), cache);
+        QCOMPARE(fileBytes(updates.cachePath(QStringLiteral("owner"))), cache);
     }
 
     // A remote file that is not there: the check says so and the previous image stays whole.
@@ -202,14 +202,51 @@ private slots:
         old.close();
         DatabaseLink link(cfg.database);
         UpdateService updates(link, cfg, 209);
+        // The list of the last check: its images are the ones on disk.
+        const QString cache = updates.cachePath(QStringLiteral("owner"));
+        QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+        QFile before(cache);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("the previous list");
+        before.close();
         QSignalSpy finished(&updates, &UpdateService::checkFinished);
-        updates.check(412, QStringLiteral("0.0.0"));
+        updates.check(QStringLiteral("owner"), 412, QStringLiteral("0.0.0"));
         QVERIFY(finished.wait(20000));
         const auto problem = finished.at(0).at(1).value<std::optional<Bilingual>>();
         QVERIFY(problem);
         QVERIFY2(problem->en.startsWith(QLatin1String("Download failed: ")), qPrintable(problem->en));
         QCOMPARE(fileBytes(old.fileName()), QByteArray("old image"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 4); // cache, a.hex and its signature, the old b.hex: no half file
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3); // a.hex and its signature, the old b.hex: no half file
+        // Not a list naming images that did not arrive: the previous one stays.
+        QCOMPARE(fileBytes(cache), QByteArray("the previous list"));
+    }
+
+    // Each account keeps its own list (its unit's firmware is in it); one without falls back to
+    // the list of older versions, kept for all.
+    void cacheIsPerAccount()
+    {
+        QTemporaryDir folder;
+        DeploymentConfig cfg = TestDb::config();
+        cfg.update.folder = folder.path();
+        DatabaseLink link(cfg.database);
+        UpdateService updates(link, cfg, 209);
+        QVERIFY(updates.cachePath(QStringLiteral("alice_home")) != updates.cachePath(QStringLiteral("bob_house")));
+        QCOMPARE(updates.cachePath(QStringLiteral("Alice_Home")), updates.cachePath(QStringLiteral("alice_home")));
+        for (const char* login : {"../../x", "a/b", ":res"})
+            QVERIFY(QFileInfo(updates.cachePath(QString::fromLatin1(login))).absolutePath().startsWith(folder.path() + u'/'));
+        FirmwareCache::Data alice;
+        alice.firmwareNumber = 302;
+        QVERIFY(QDir().mkpath(QFileInfo(updates.cachePath(QStringLiteral("alice_home"))).absolutePath()));
+        QVERIFY(FirmwareCache::write(updates.cachePath(QStringLiteral("alice_home")), alice));
+        FirmwareCache::Data shared;
+        shared.firmwareNumber = 411;
+        QVERIFY(FirmwareCache::write(updates.cachePath(QString()), shared));
+        QSignalSpy loaded(&updates, &UpdateService::cacheLoaded);
+        updates.loadCache(QStringLiteral("alice_home"));
+        updates.loadCache(QStringLiteral("bob_house"));
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(loaded.at(0).at(0).value<std::optional<QStringList>>()->value(0), QStringLiteral("302"));
+        QCOMPARE(loaded.at(1).at(0).value<std::optional<QStringList>>()->value(0), QStringLiteral("411"));
     }
 
     void installerIsCheckedBeforeItRuns()
@@ -328,7 +365,7 @@ private slots:
         QTest::addColumn<QString>("lastMessage");
         using O = ImageTransfer::Outcome;
         QTest::newRow("block 2 not acknowledged") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("nak"), QStringLiteral("--nak-block"), QStringLiteral("2")}
-                                                   << int(O::BlockNotAcknowledged) << QStringLiteral("Update Error.");
+                                                   << int(O::BlockNotAcknowledged) << QStringLiteral("Update Error. (2/4) Checksum mismatch!");
         QTest::newRow("report A0 78") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("bad-report")} << int(O::BadReport)
                                       << QStringLiteral("Invalid response from the device.");
         QTest::newRow("silent after the end") << QStringList{QStringLiteral("--firmware-fault"), QStringLiteral("silent-end")} << int(O::ReadFailed)
@@ -343,9 +380,13 @@ private slots:
         QFETCH(QString, lastMessage);
         Transfer t(unitArgs);
         QCOMPARE(int(t.run(t.image(QStringLiteral("image.bin"), randomBytes(1000)))), outcome);
-        QVERIFY2(!t.messages().isEmpty() && t.messages().last().startsWith(lastMessage), qPrintable(t.messages().join(u'|')));
+        // One message says the outcome: no second box stacked on the first.
+        QCOMPARE(t.messages().size(), 1);
+        QVERIFY2(t.messages().last().startsWith(lastMessage), qPrintable(t.messages().join(u'|')));
         if (outcome == int(ImageTransfer::Outcome::StartNotAcknowledged))
             QCOMPARE(t.percents(ImageTransfer::Event::Kind::BlockSent), QList<int>{}); // no block went out
+        if (outcome == int(ImageTransfer::Outcome::BlockNotAcknowledged)) // and says where that leaves the unit
+            QVERIFY(t.messages().last().contains(QLatin1String("keeps running its current firmware")));
     }
 
     // Positions 6 and 7 are set alone: a save that holds the row meanwhile keeps its flag.

@@ -12,6 +12,7 @@ struct SessionState
 
     bool isLoginOk = false;
     QString login;                 // account key of every per-account statement
+    QString lastLogin;             // the account logged in to last (also before this run): whose cached updates are shown
     int serverNrFromRegistry = 0;
     int firmwareData1Ver = 0;      // unit firmware, major * 100 + minor
     QString firmwareLabel = QStringLiteral("Firmware ver: 0.00"); // as the main window shows it

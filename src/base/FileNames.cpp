@@ -1,6 +1,7 @@
 #include "base/FileNames.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace FileNames {
 
@@ -10,6 +11,20 @@ bool isReservedOnWindows(const QString& name)
     static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³]) *(\\..*)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return device.match(name).hasMatch();
+}
+
+QString accountFileNameBefore(const QString& login)
+{
+    // Letters, digits, '-' and '_' stay readable; '.' and '~' are encoded too.
+    return QString::fromLatin1(QUrl::toPercentEncoding(login.toLower(), {}, QByteArrayLiteral(".~")));
+}
+
+QString accountFileName(const QString& login)
+{
+    QString name = accountFileNameBefore(login);
+    if (isReservedOnWindows(name))
+        name = QStringLiteral("%%1").arg(name.at(0).unicode(), 2, 16, QLatin1Char('0')).toUpper() + name.mid(1);
+    return name;
 }
 
 } // namespace FileNames

@@ -35,6 +35,17 @@ namespace {
 
 const Bilingual updateError{QStringLiteral("Błąd aktualizacji."), QStringLiteral("Update Error.")};
 
+// Upload stopped before the end request: the unit has not begun to program itself.
+Bilingual stoppedBeforeProgramming(const QString& why)
+{
+    return {QStringLiteral("Błąd aktualizacji. ") + why
+                + QStringLiteral(" Przesyłanie przerwano, zanim centrala zaczęła się programować: działa na dotychczasowym "
+                                 "oprogramowaniu i ma tylko część nowego obrazu. Wyślij obraz ponownie."),
+            QStringLiteral("Update Error. ") + why
+                + QStringLiteral(" The upload stopped before the unit began to program itself: it keeps running its current "
+                                 "firmware and holds only part of the new image. Send the image again.")};
+}
+
 Event message(const Bilingual& text)
 {
     Event e;
@@ -101,22 +112,25 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
         return Outcome::NotReachable;
     // Nothing of the image has reached the unit yet: a unit that does not take the start stops it here.
     if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, startRequest); !ack.ok) {
-        emitEvent(message(same(ack.message)));
+        const Bilingual refused{ack.message + QStringLiteral(" Centrala nie przyjęła rozpoczęcia aktualizacji; nic nie zostało wysłane."),
+                                ack.message + QStringLiteral(" The unit did not take the start of the update; nothing was sent.")};
+        emitEvent(message(refused));
+        emitEvent(label(refused));
         return Outcome::StartNotAcknowledged;
     }
     qint64 sent = 0;
     while (file.pos() < size) {
         QByteArray chunk = file.read(blockSize);
-        if (chunk.isEmpty()) { // a read error, or the file shrank: nothing more to send
-            emitEvent(message(same(QStringLiteral("Cannot read the file: ") + file.errorString())));
-            emitEvent(message(updateError));
+        if (chunk.isEmpty()) { // the image is in memory: only an empty read of a block can end here
+            const Bilingual stopped = stoppedBeforeProgramming(QStringLiteral("Cannot read the image."));
+            emitEvent(message(stopped));
             emitEvent(label(updateError));
             return Outcome::BlockNotAcknowledged;
         }
         chunk.append(QByteArray(blockSize - chunk.size(), '\0'));
         if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, chunk); !ack.ok) {
-            emitEvent(message(same(ack.message)));
-            emitEvent(message(updateError));
+            // One message: what the unit answered, and where that leaves it.
+            emitEvent(message(stoppedBeforeProgramming(QStringLiteral("(%1/%2) %3").arg(sent + 1).arg(total).arg(ack.message))));
             emitEvent(label(updateError));
             return Outcome::BlockNotAcknowledged;
         }
@@ -127,9 +141,10 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
         progress.percent = uploadPercent(file.pos(), size);
         emitEvent(progress);
     }
-    // The unit programs itself from here on; its answer to the end request is not needed for that.
+    // The unit programs itself from here on; its answer to the end request is not needed for that,
+    // so a wrong answer is said beside the progress, not as the transfer's outcome.
     if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, endRequest); !ack.ok)
-        emitEvent(message(same(ack.message)));
+        emitEvent(label(same(ack.message)));
     return followProgramming(client, emitEvent, timing);
 }
 

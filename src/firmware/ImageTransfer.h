@@ -30,14 +30,15 @@ struct Report
 };
 Report parseReport(const QByteArray& bytes);
 
-// What the window is told while a transfer runs, in the order it happens.
+// What the window is told while a transfer runs, in the order it happens. A transfer ends with at
+// most one Message, its outcome; everything before it is progress and labels.
 struct Event
 {
     enum class Kind {
         Started,     // the warning is shown with the file's name; both bars at 0, `total` blocks
         BlockSent,   // `current` of `total` blocks acknowledged, `percent` of the file sent
         Programming, // the unit reported `percent`
-        Message,     // a message box with `text`
+        Message,     // the outcome, said to the user once: `text`
         Label,       // the firmware label shows `text`
     };
     Kind kind = Kind::Message;
@@ -53,7 +54,7 @@ enum class Outcome {
     DamagedImage,          // a ".hex" file failed its check: nothing was sent
     NotReachable,          // the link could not be opened: nothing was sent
     StartNotAcknowledged,  // the unit did not take the start request: no block was sent
-    BlockNotAcknowledged,  // the unit holds a partial image
+    BlockNotAcknowledged,  // the unit holds part of the image; it has not begun to program itself
     BadReport,             // a malformed programming report
     ReadFailed,            // no report in time, or the link closed
     Completed,

@@ -1,9 +1,11 @@
 #include "firmware/UpdateService.h"
 
+#include "base/FileNames.h"
 #include "cloud/DatabaseLink.h"
 #include "firmware/FtpLink.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -49,12 +51,14 @@ QString UpdateService::imagePath(const QString& catalogueName) const
     return local.isEmpty() ? QString() : QDir(m_folder).filePath(local);
 }
 
-QString UpdateService::cachePath() const
+QString UpdateService::cachePath(const QString& account) const
 {
-    return QDir(m_folder).filePath(FirmwareCache::fileName);
+    if (account.isEmpty())
+        return QDir(m_folder).filePath(FirmwareCache::fileName);
+    return QDir(m_folder).filePath(FileNames::accountFileName(account) + u'/' + FirmwareCache::fileName);
 }
 
-void UpdateService::check(int firmwareNumber, const QString& wifiVersion)
+void UpdateService::check(const QString& account, int firmwareNumber, const QString& wifiVersion)
 {
     const std::optional<int> generation = Catalogue::generationFor(firmwareNumber);
     if (m_checking)
@@ -66,7 +70,7 @@ void UpdateService::check(int firmwareNumber, const QString& wifiVersion)
     m_checking = true;
     m_db.post(
         this, [g = *generation](DbSession& db) { return Catalogue::read(db, g); },
-        [this, firmwareNumber, wifiVersion](Catalogue::Read read) {
+        [this, account, firmwareNumber, wifiVersion](Catalogue::Read read) {
             emit catalogueRead(read);
             if (!read.ok) {
                 m_checking = false;
@@ -83,14 +87,14 @@ void UpdateService::check(int firmwareNumber, const QString& wifiVersion)
             cache.firmware = e.firmware;
             cache.wifiVersion = wifiVersion;
             cache.newFunctions = e.newFunctions;
-            downloadImages(cache, e);
+            downloadImages(account, cache, e);
         });
 }
 
-void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catalogue::Entries& entries)
+void UpdateService::downloadImages(const QString& account, const FirmwareCache::Data& cache, const Catalogue::Entries& entries)
 {
     const QString folder = m_folder;
-    const QString cacheFile = cachePath();
+    const QString cacheFile = cachePath(account);
     QStringList files{entries.firmware[0].file};
     for (size_t r = 1; r < 3; ++r)
         if (!entries.firmware[r].file.isEmpty())
@@ -100,10 +104,6 @@ void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catal
         this,
         [folder, cacheFile, cache, files, progress](FtpSession& ftp) -> std::optional<Bilingual> {
             QDir().mkpath(folder);
-            QString error;
-            if (!FirmwareCache::write(cacheFile, cache, &error))
-                return Bilingual{QStringLiteral("Nie można zapisać pliku ") + cacheFile + QStringLiteral(": ") + error,
-                                 QStringLiteral("Cannot write ") + cacheFile + QStringLiteral(": ") + error};
             for (const QString& file : files) {
                 const QString local = Catalogue::localName(file);
                 if (local.isEmpty())
@@ -120,6 +120,13 @@ void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catal
                                      QStringLiteral("The server offers no signature for the image %1: it cannot be sent to the unit.").arg(local)};
                 }
             }
+            // Last: the list names only images that are on disk. (A failed download keeps the
+            // previous list, whose images are still there.)
+            QDir().mkpath(QFileInfo(cacheFile).absolutePath());
+            QString error;
+            if (!FirmwareCache::write(cacheFile, cache, &error))
+                return Bilingual{QStringLiteral("Nie można zapisać pliku ") + cacheFile + QStringLiteral(": ") + error,
+                                 QStringLiteral("Cannot write ") + cacheFile + QStringLiteral(": ") + error};
             return std::nullopt;
         },
         [this, newer = entries.newVersion > m_ownVersion](std::optional<Bilingual> problem) {
@@ -128,11 +135,16 @@ void UpdateService::downloadImages(const FirmwareCache::Data& cache, const Catal
         });
 }
 
-void UpdateService::loadCache()
+void UpdateService::loadCache(const QString& account)
 {
-    const QString path = cachePath();
+    const QString path = cachePath(account);
+    const QString shared = cachePath(QString());
     m_ftp->post(
-        this, [path](FtpSession&) { return FirmwareCache::readLines(path); }, // file work, on the same worker
+        this,
+        [path, shared](FtpSession&) { // file work, on the same worker
+            const auto own = FirmwareCache::readLines(path);
+            return own ? own : FirmwareCache::readLines(shared);
+        },
         [this](std::optional<QStringList> lines) { emit cacheLoaded(lines); });
 }
 

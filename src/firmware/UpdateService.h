@@ -29,15 +29,18 @@ public:
     QString folder() const { return m_folder; }
     // Where an image of the catalogue is kept; empty for a name that cannot be a file there.
     QString imagePath(const QString& catalogueName) const;
-    QString cachePath() const;
+    // Each account's cache file is its own (its unit's firmware is in it); images are shared.
+    QString cachePath(const QString& account) const;
 
-    // (UPD_Check) Catalogue, cache file, image downloads, for the unit whose running firmware and
-    // Wi-Fi module version are given. Only for a logged-in account.
-    void check(int firmwareNumber, const QString& wifiVersion);
+    // Catalogue, image downloads and their signatures, then the account's cache file, for the
+    // unit whose running firmware and Wi-Fi module version are given. Only for a logged-in
+    // account. The cache file is written only when every image it lists is on disk.
+    void check(const QString& account, int firmwareNumber, const QString& wifiVersion);
     bool isChecking() const { return m_checking; }
 
-    // Reads the cache file's lines (cacheLoaded; nullopt when there is no file).
-    void loadCache();
+    // Reads the account's cache file's lines (cacheLoaded; nullopt when there is no file). A
+    // cache written before files were kept per account is read when the account has none.
+    void loadCache(const QString& account);
 
     // Fetches the application installer and its signature, and checks it (installerReady).
     void downloadInstaller(const QString& remoteName);
@@ -52,7 +55,7 @@ signals:
     void installerReady(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 
 private:
-    void downloadImages(const FirmwareCache::Data& cache, const Catalogue::Entries& entries);
+    void downloadImages(const QString& account, const FirmwareCache::Data& cache, const Catalogue::Entries& entries);
 
     DatabaseLink& m_db;
     std::unique_ptr<FtpLink> m_ftp;

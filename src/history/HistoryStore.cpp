@@ -1,12 +1,12 @@
 #include "history/HistoryStore.h"
 
+#include "base/FileNames.h"
 #include "history/HistoryDb.h"
 #include "history/HistoryExport.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 HistoryStore::HistoryStore(const QString& folder, QObject* parent)
     : QObject(parent),
@@ -24,9 +24,7 @@ HistoryStore::~HistoryStore()
 
 QString HistoryStore::fileFor(const QString& folder, const QString& login)
 {
-    // Percent-encoding keeps letters and digits readable and leaves no separator or "..".
-    QString name = QString::fromLatin1(QUrl::toPercentEncoding(login.toLower(), {}, QByteArrayLiteral(".~")));
-    return QDir(folder).filePath(name + QStringLiteral(".sqlite"));
+    return QDir(folder).filePath(FileNames::accountFileName(login) + QStringLiteral(".sqlite"));
 }
 
 void HistoryStore::openAccount(const QString& login)
@@ -35,8 +33,13 @@ void HistoryStore::openAccount(const QString& login)
         return;
     m_login = login;
     const QString path = login.isEmpty() ? QString() : fileFor(m_folder, login);
-    m_worker.post(this, [db = m_db, path] {
+    // A short login named like a Windows device had its file under the plain name before.
+    const QString earlier =
+        login.isEmpty() ? QString() : QDir(m_folder).filePath(FileNames::accountFileNameBefore(login) + QStringLiteral(".sqlite"));
+    m_worker.post(this, [db = m_db, path, earlier] {
         db->reset();
+        if (!earlier.isEmpty() && earlier != path && QFile::exists(earlier) && !QFile::exists(path))
+            QFile::rename(earlier, path);
         if (!path.isEmpty())
             *db = std::make_unique<HistoryDb>(path);
         return true;

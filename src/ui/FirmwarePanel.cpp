@@ -133,6 +133,13 @@ void FirmwarePanel::install()
     if (m_selectedRow >= 0 && m_selectedRow < 3)
         m_localFile = m_services.updates().imagePath(m_fields.firmware[static_cast<size_t>(m_selectedRow)].file);
     const QString path = m_localFile;
+    if (path.isEmpty()) {
+        if (m_selectedRow >= 0 && m_selectedRow < 3) // a name from the catalogue that cannot be a file here
+            MessageBox::information(window(), Catalogue::unusableName(m_fields.firmware[static_cast<size_t>(m_selectedRow)].file)
+                                                  .in(m_session.language));
+        transferEnded();
+        return;
+    }
     auto* installer = &m_services.firmwareInstaller();
     // The file first (a vanished file starts nothing and leaves the button off), then the network.
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -140,8 +147,21 @@ void FirmwarePanel::install()
         if (checked != path)
             return;
         disconnect(*connection);
-        if (exists)
+        if (exists) {
             startTransfer(path);
+            return;
+        }
+        // A row of the list whose image did not arrive, or a file that has gone since it was chosen.
+        const QString name = QFileInfo(path).fileName();
+        const bool fromList = m_selectedRow >= 0 && m_selectedRow < 3;
+        MessageBox::information(window(), (fromList ? Bilingual{QStringLiteral("Pliku %1 nie ma w folderze aktualizacji. Pobierz go "
+                                                                               "ponownie: zaloguj się i otwórz aktualizacje.").arg(name),
+                                                                QStringLiteral("The file %1 is not in the update folder. Download it "
+                                                                               "again: log in and open the updates.").arg(name)}
+                                                      : Bilingual{QStringLiteral("Pliku już nie ma: %1").arg(path),
+                                                                  QStringLiteral("The file is not there any more: %1").arg(path)})
+                                              .in(m_session.language));
+        transferEnded();
     });
     installer->checkExists(path);
 }
@@ -183,7 +203,8 @@ void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
                                      .in(m_session.language));
         break;
     case Kind::Message:
-        MessageBox::information(window(), e.text.in(m_session.language));
+        // Not a blocking box: the steps still queued behind it must not run inside its loop.
+        MessageBox::notify(window(), e.text.in(m_session.language), [] {});
         break;
     case Kind::Label:
         m_ui.LabelFirmware->setText(e.text.in(m_session.language));

@@ -129,6 +129,7 @@ void LoginWindow::logIn()
                 m_secrets.write(Settings::name(Settings::Secret::RPassword), password);
                 m_session.isLoginOk = true;
                 m_session.login = login;
+                m_session.lastLogin = login;
                 emit loggedIn();
                 // After the first reads: a shared-account cloud that is moving to own accounts
                 // gives this account its identity (nothing happens where it has one or the

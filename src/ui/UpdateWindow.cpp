@@ -88,10 +88,10 @@ void UpdateWindow::startShowing()
     m_firmware->prepareForShow();
     m_services.poll().setEnabled(false);
     if (m_session.isLoginOk && !m_services.updates().isChecking()) {
-        m_services.updates().check(m_session.firmwareData1Ver, m_session.wifiFirmwareVersion);
+        m_services.updates().check(m_session.login, m_session.firmwareData1Ver, m_session.wifiFirmwareVersion);
         return; // the cache is read when the check is over
     }
-    m_services.updates().loadCache();
+    m_services.updates().loadCache(cacheAccount());
 }
 
 void UpdateWindow::showCatalogue(const Catalogue::Read& read)
@@ -114,7 +114,13 @@ void UpdateWindow::showCheckFinished(const std::optional<Bilingual>& problem)
 {
     if (problem)
         MessageBox::information(this, problem->in(m_session.language));
-    m_services.updates().loadCache();
+    m_services.updates().loadCache(cacheAccount());
+}
+
+QString UpdateWindow::cacheAccount() const
+{
+    // Offline, without logging in, the unit at hand is most likely the last account's.
+    return m_session.isLoginOk ? m_session.login : m_session.lastLogin;
 }
 
 void UpdateWindow::showCache(const std::optional<QStringList>& lines)

@@ -41,6 +41,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QString cacheAccount() const;
     void startShowing();  // FormShow
     void showCatalogue(const Catalogue::Read& read);
     void showCheckFinished(const std::optional<Bilingual>& problem);

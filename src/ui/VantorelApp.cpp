@@ -24,6 +24,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
       m_exitProcess([] { QCoreApplication::exit(0); })
 {
     settings.migrateSecrets(secrets);
+    m_session.lastLogin = settings.text(Settings::Key::RLogin);
     // The forms are built as they are written, in Polish; the chosen language follows below.
     InterfaceLanguage::apply(Language::Polish);
     m_services = std::make_unique<SessionServices>(m_config, m_session);
