@@ -309,11 +309,6 @@ private slots:
     void commandWordPositions()
     {
         using namespace CommandWord;
-        QCOMPARE(withPosition(QStringLiteral("1010000000000000"), configMode, u'1').value(), QStringLiteral("1010010000000000"));
-        QCOMPARE(withPosition(QStringLiteral("1010010000000000"), configMode, u'0').value(), QStringLiteral("1010000000000000"));
-        QCOMPARE(withPosition(QString(), wifiModuleUpdate, u'1').value(), QStringLiteral("0000001000000000"));
-        QVERIFY(!withPosition(idle, 0, u'1'));
-        QVERIFY(!withPosition(idle, 17, u'1'));
         QVERIFY(configModeRequested(QStringLiteral("000001")));
         QVERIFY(!configModeRequested(QStringLiteral("00000"))); // too short: not set
         using W = WifiModuleUpdate;

@@ -233,10 +233,12 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString x = QStringLiteral("--export-history");
         QTest::newRow("two days") << QStringList{x, "2026-12-01", "2026-12-02", "OUT"} << 0 << 2 << "2 rows written";
-        QTest::newRow("times") << QStringList{x, "2026-12-01T06:00:00Z", "2026-12-02T00:00:00Z", "OUT"} << 0 << 1 << "";
+        QTest::newRow("times") << QStringList{x, "2026-12-01T06:00:00Z", "2026-12-02T00:00:00Z", "OUT"} << 0 << 1 << "1 row written";
         // Read as UTC on a computer in Warsaw too (01:30 local would be 00:30 UTC, taking the 01:00 sample).
-        QTest::newRow("times without a zone") << QStringList{x, "2026-12-01T01:30:00", "2026-12-01T13:00:00", "OUT"} << 0 << 1 << "";
-        QTest::newRow("other account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "OWNER"} << 0 << 3 << "";
+        QTest::newRow("times without a zone") << QStringList{x, "2026-12-01T01:30:00", "2026-12-01T13:00:00", "OUT"} << 0 << 1
+                                              << "1 row written";
+        QTest::newRow("other account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "OWNER"} << 0 << 3 << "3 rows written";
+        // The CSV on standard output, and nothing on standard error.
         QTest::newRow("stdout") << QStringList{x, "2026-12-01", "2026-12-03", "-"} << 0 << -1 << "";
         QTest::newRow("no such account") << QStringList{x, "2026-12-01", "2026-12-03", "OUT", "--login", "nobody"} << 1 << -1 << "No history";
         QTest::newRow("bad date") << QStringList{x, "1.12.2026", "2026-12-03", "OUT"} << 2 << -1 << "ISO 8601";
@@ -265,7 +267,12 @@ private slots:
                                              Language::English, outStream, errStream);
         zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
         QCOMPARE(code, exitCode);
-        QVERIFY2(err.contains(message), qPrintable(err));
+        if (message.isEmpty())
+            QCOMPARE(err, QString());
+        else
+            QVERIFY2(err.contains(message), qPrintable(err));
+        if (args.contains(QStringLiteral("-")))
+            QCOMPARE(out.count(u'\n'), 4); // the header and three rows
         QFile file(outPath);
         if (rows < 0) {
             QVERIFY(!file.exists());

@@ -145,29 +145,6 @@ private slots:
         QVERIFY(m[4].startsWith(QLatin1String("Niedziela: ")));
     }
 
-    void commandWord_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("save on a marked word") << "____123456789012" << 1 << "1000000000000000";
-        QTest::newRow("filter on a marked word") << "____123456789012" << 3 << "0010000000000000";
-        QTest::newRow("save keeps a pending filter reset") << "0010000000000000" << 1 << "1010000000000000";
-        QTest::newRow("filter on 01") << "01" << 3 << "0010000000000000";
-        QTest::newRow("save on 01") << "01" << 1 << "11";
-        QTest::newRow("save on nothing") << "" << 1 << "1000000000000000";
-        QTest::newRow("save keeps a failed update answer") << "0000002000000000" << 1 << "1000002000000000";
-        QTest::newRow("position 0 is refused") << "0000000000000000" << 0 << "refused";
-        QTest::newRow("position 17 is refused") << "0000000000000000" << 17 << "refused";
-        QTest::newRow("position -3 is refused") << "" << -3 << "refused";
-    }
-    void commandWord()
-    {
-        QFETCH(QString, stored);
-        QFETCH(int, position);
-        QFETCH(QString, written);
-        QCOMPARE(CommandWord::withFlag(stored, position).value_or(QStringLiteral("refused")), written);
-    }
 };
 
 QTEST_APPLESS_MAIN(TestLimitsSchedule)

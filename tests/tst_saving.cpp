@@ -119,6 +119,47 @@ private slots:
         QVERIFY(other->busy);
     }
 
+    // The statements the program runs on the word, with the words a row may hold: one position
+    // set, every other kept; a marked, short or empty word starts from zeros; a position outside
+    // 1..16 writes nothing.
+    void commandWordStatements_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("value"); // "1" through setFlag, else setPosition
+        QTest::addColumn<QString>("written"); // empty: refused, the row unchanged
+        QTest::newRow("save on a marked word") << "____123456789012" << 1 << "1" << "1000000000000000";
+        QTest::newRow("filter on a marked word") << "____123456789012" << 3 << "1" << "0010000000000000";
+        QTest::newRow("save keeps a pending filter reset") << "0010000000000000" << 1 << "1" << "1010000000000000";
+        QTest::newRow("filter on 01") << "01" << 3 << "1" << "0010000000000000";
+        QTest::newRow("save on 01") << "01" << 1 << "1" << "11";
+        QTest::newRow("save on nothing") << "" << 1 << "1" << "1000000000000000";
+        QTest::newRow("save keeps a failed update answer") << "0000002000000000" << 1 << "1" << "1000002000000000";
+        QTest::newRow("configuration mode on") << "1010000000000000" << 6 << "=1" << "1010010000000000";
+        QTest::newRow("configuration mode off") << "1010010000000000" << 6 << "=0" << "1010000000000000";
+        QTest::newRow("Wi-Fi module on nothing") << "" << 7 << "=1" << "0000001000000000";
+        QTest::newRow("position 0 is refused") << "0000000000000000" << 0 << "1" << "";
+        QTest::newRow("position 17 is refused") << "0000000000000000" << 17 << "=1" << "";
+        QTest::newRow("position -3 is refused") << "" << -3 << "1" << "";
+    }
+    void commandWordStatements()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, position);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        Fixture f;
+        f.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = :w WHERE R_login = :l"), {{QStringLiteral(":w"), stored}, {QStringLiteral(":l"), f.login}});
+        std::optional<CommandWord::Written> result;
+        const QString login = f.login;
+        f.link.post(this, [=](DbSession& s) {
+            return value.startsWith(u'=') ? CommandWord::setPosition(s, login, position, value.at(1)) : CommandWord::setFlag(s, login, position);
+        }, [&](CommandWord::Written w) { result = w; });
+        QTRY_VERIFY(result);
+        QCOMPARE(result->ok, !written.isEmpty());
+        QCOMPARE(word(f.db, f.login), written.isEmpty() ? stored : written);
+    }
+
     // The whole journey with the simulated unit: stored, read back, taken, acknowledged, reported.
     void saveReachesTheUnit()
     {

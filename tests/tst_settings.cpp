@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 class TestSettings : public QObject
@@ -108,19 +109,48 @@ private slots:
     {
         const QString path = writeFile(QStringLiteral("raw.ini"),
                                        QByteArray("; the servers\n[database]\nhost=127.0.0.1\nname=db\nuser=u\n"
-                                                  "password=a,b;c\\n\"d\" \n[ftp]\npassword= x;y \nthis line is broken\n"));
+                                                  "password=a,b;c\\n\"d\"\n[ftp]\npassword= x;y \nthis line is broken\n"));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const DeploymentConfig cfg = DeploymentConfig::load(path);
         QCOMPARE(cfg.database.password, QStringLiteral("a,b;c\\n\"d\""));
         QCOMPARE(cfg.ftp.password, QStringLiteral("x;y"));
         QCOMPARE(cfg.problems, QStringList{QStringLiteral("line 9 is not key=value")});
         QVERIFY(cfg.problemMessage().contains(QLatin1String("line 9")));
-        // Only that the file sets no encryption (an older file): the link may be in clear.
-        QCOMPARE(cfg.warnings.size(), 1);
-        QVERIFY(cfg.warnings.at(0).contains(QLatin1String("[database] tls is not set")));
+        // That the file sets no encryption (an older file): the link may be in clear; and that the
+        // FTP password had spaces that were not taken.
+        QCOMPARE(cfg.warnings.size(), 2);
+        QVERIFY(cfg.warnings.join(u'|').contains(QLatin1String("[database] tls is not set")));
+        QVERIFY(cfg.warnings.join(u'|').contains(QLatin1String("ftp/password has spaces at its start or end")));
         // Readable by everyone: said.
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         QVERIFY(DeploymentConfig::load(path).warnings.join(u' ').contains(QLatin1String("can be read by other users")));
+    }
+
+    // A password with spaces at its ends: in double quotes it is taken exactly; without, the spaces
+    // go and that is said.
+    void passwordsWithOuterSpaces_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("quoted") << QByteArray("password=\"  p q  \"") << QStringLiteral("  p q  ") << false;
+        QTest::newRow("quoted, spaced from the key") << QByteArray("password = \" p \" ") << QStringLiteral(" p ") << false;
+        QTest::newRow("unquoted") << QByteArray("password=  p q  ") << QStringLiteral("p q") << true;
+        QTest::newRow("plain") << QByteArray("password=p q") << QStringLiteral("p q") << false;
+        QTest::newRow("a quote inside") << QByteArray("password=a\"b\"") << QStringLiteral("a\"b\"") << false;
+        QTest::newRow("line ends in CR LF") << QByteArray("password=pq\r") << QStringLiteral("pq") << false;
+    }
+    void passwordsWithOuterSpaces()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, password);
+        QFETCH(bool, warned);
+        const QString path = writeFile(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".ini"),
+                                       "[database]\nhost=h\nname=db\nuser=u\ntls=required\n" + line + "\n");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const DeploymentConfig cfg = DeploymentConfig::load(path);
+        QCOMPARE(cfg.database.password, password);
+        QCOMPARE(cfg.warnings.join(u'|').contains(QLatin1String("database/password has spaces")), warned);
     }
 
     // Encryption of the two links: required, preferred (also what an older file without the key
@@ -165,9 +195,16 @@ private slots:
 
     // On Windows the settings are the values directly in this key (where earlier installations
     // wrote them), not in a sub-key of it.
-    void windowsKeyIsTheVantorelKeyItself()
+    // The store the program opens is where earlier installations kept their values: on Windows the
+    // key itself (not a sub-key of it), elsewhere the user's Vantorel.conf.
+    void nativeStoreIsWhereEarlierInstallationsWrote()
     {
-        QCOMPARE(Settings::registryKey(), QStringLiteral("HKEY_CURRENT_USER\\Software\\Vantorel"));
+        Settings settings;
+#ifdef Q_OS_WIN
+        QCOMPARE(settings.store().fileName(), QStringLiteral("\\") + Settings::registryKey());
+#else
+        QCOMPARE(settings.store().fileName(), QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Vantorel.conf")));
+#endif
     }
 
     void missingConfigFile()

@@ -76,7 +76,7 @@ struct Transfer
           device(DeviceEndpoint{QStringLiteral("127.0.0.1"), unit.devicePort()}), installer(device, publisher.publicBase64())
     {
         installer.setTiming({1000});
-        QObject::connect(&installer, &FirmwareInstaller::event, &installer, [this](const ImageTransfer::Event& e) { events << e; });
+        QObject::connect(&installer, &FirmwareInstaller::step, &installer, [this](const ImageTransfer::Event& e) { events << e; });
     }
     // An image as the publisher releases it: with its signature beside it.
     QString image(const QString& name, const QByteArray& bytes)

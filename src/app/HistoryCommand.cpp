@@ -88,7 +88,9 @@ int run(const QStringList& arguments, const QString& folder, const QString& last
             return 1;
         }
         say(QStringLiteral("Zapisano wierszy: %1 do %2").arg(samples.size()).arg(target),
-            QStringLiteral("%1 rows written to %2").arg(samples.size()).arg(target));
+            (samples.size() == 1 ? QStringLiteral("%1 row written to %2") : QStringLiteral("%1 rows written to %2"))
+                .arg(samples.size())
+                .arg(target));
     }
     return 0;
 }

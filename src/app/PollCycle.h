@@ -65,7 +65,7 @@ signals:
     void pollFinished();
 
 private:
-    // (Timer1Timer) A tick of the timer: polls, or stops the timer when nobody is logged in.
+    // A tick of the timer: polls, or stops the timer when nobody is logged in.
     void pollIfLoggedIn();
     void finishPoll(const PollResult& result);
     void probeServer();

@@ -40,7 +40,7 @@ public:
     // `context` is gone by then.
     void currentSsid(QObject* context, std::function<void(const QString&)> done);
 
-    // (check_server_nr) The configuration network has no way to the cloud: unless the host is on
+    // The configuration network has no way to the cloud: unless the host is on
     // it, (re)opens the database connection with the configured endpoint.
     void reconnectUnlessOnConfigNetwork(QObject* context);
 

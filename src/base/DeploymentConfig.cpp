@@ -16,13 +16,20 @@ QString DeploymentConfig::defaultPath()
 
 namespace {
 
-// The file's values as written: "section/key" -> the text after '=', trimmed at both ends. No
-// value conversion (a ',' in a password stays a ',', a backslash stays a backslash); a line that
+struct RawValue
+{
+    QString text;
+    bool outerSpaces = false; // unquoted, with spaces or tabs before or after it (not part of it)
+};
+
+// The file's values as written: "section/key" -> the text after '=', trimmed at both ends, or,
+// when it stands in double quotes, exactly what is between them (spaces at its ends kept). No
+// other conversion (a ',' in a password stays a ',', a backslash stays a backslash); a line that
 // starts with ';' or '#' is a comment. Lines that are neither a section, a comment nor key=value
 // are reported by number.
-QHash<QString, QString> readRaw(const QByteArray& content, QStringList& unreadable)
+QHash<QString, RawValue> readRaw(const QByteArray& content, QStringList& unreadable)
 {
-    QHash<QString, QString> values;
+    QHash<QString, RawValue> values;
     QString section;
     const QStringList lines = QString::fromUtf8(content).split(u'\n');
     for (int n = 0; n < lines.size(); ++n) {
@@ -38,7 +45,18 @@ QHash<QString, QString> readRaw(const QByteArray& content, QStringList& unreadab
             unreadable << QStringLiteral("line %1 is not key=value").arg(n + 1);
             continue;
         }
-        values.insert(section + u'/' + line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        QString raw = lines.at(n).mid(lines.at(n).indexOf(u'=') + 1);
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
+        const QString trimmed = raw.trimmed();
+        RawValue value;
+        if (trimmed.size() >= 2 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"')) {
+            value.text = trimmed.mid(1, trimmed.size() - 2);
+        } else {
+            value.text = trimmed;
+            value.outerSpaces = !trimmed.isEmpty() && trimmed != raw;
+        }
+        values.insert(section + u'/' + line.left(eq).trimmed(), value);
     }
     return values;
 }
@@ -59,8 +77,18 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
         return cfg;
     }
     QStringList unreadable;
-    const QHash<QString, QString> ini = readRaw(file.readAll(), unreadable);
+    const QHash<QString, RawValue> values = readRaw(file.readAll(), unreadable);
     cfg.problems << unreadable;
+    QHash<QString, QString> ini;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.insert(it.key(), it.value().text);
+    // A password's spaces may be meant: the ones at its ends are not taken, and that is said.
+    for (const char* key : {"database/password", "ftp/password"}) {
+        if (values.value(QString::fromLatin1(key)).outerSpaces)
+            cfg.warnings << QStringLiteral("%1 has spaces at its start or end, which are not part of it; to keep them, write the "
+                                           "value in double quotes (password=\"  like this  \").")
+                                .arg(QString::fromLatin1(key));
+    }
 
     auto text = [&](const char* key, QString& out, bool required) {
         const QString k = QString::fromLatin1(key);

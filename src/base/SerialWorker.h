@@ -59,6 +59,25 @@ public:
             Qt::QueuedConnection);
     }
 
+    // A function a job may call on the worker, as often as it likes: each call runs step(args)
+    // here, queued in order, unless `context` is gone by then. Whether `context` is still there is
+    // asked on this thread only, and the SerialWorker outlives every job: calling it is safe,
+    // whatever becomes of `context` meanwhile.
+    template <typename... Args, typename Step>
+    std::function<void(Args...)> relay(const QObject* context, Step step)
+    {
+        QPointer<const QObject> guard(context);
+        return [this, guard, step](Args... args) {
+            QMetaObject::invokeMethod(
+                this,
+                [guard, step, args...] {
+                    if (guard)
+                        step(args...);
+                },
+                Qt::QueuedConnection);
+        };
+    }
+
     // Asks the running job to stop early (QThread::isInterruptionRequested on the worker).
     void interrupt() { m_thread.requestInterruption(); }
 

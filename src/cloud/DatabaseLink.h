@@ -50,7 +50,7 @@ public:
     using Binds = std::vector<std::pair<QString, QVariant>>;
     // Binds every value and executes `sql`, prepared once per connection and reused (one round
     // trip a statement). When the first attempt fails because the connection was
-    // lost, reopens it once, prepares again and retries (Query_Open's rule, for every statement),
+    // lost, reopens it once, prepares again and retries (for every statement),
     // unless `retry` says never: a statement that must not run twice.
     // The query belongs to the session: read it before the same statement is executed again.
     // Null when it failed.

@@ -42,6 +42,13 @@ public:
             });
     }
 
+    // For a job's steps on the worker: see SerialWorker::relay.
+    template <typename... Args, typename Step>
+    std::function<void(Args...)> relay(const QObject* context, Step step)
+    {
+        return m_worker.relay<Args...>(context, std::move(step));
+    }
+
     bool isBusy() const { return m_busy > 0; }
     const DeviceEndpoint& endpoint() const { return m_endpoint; }
 

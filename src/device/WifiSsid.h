@@ -21,7 +21,7 @@ struct Source
     QString answerFile;   // the file's first line is the answer when set (read at every query)
 };
 
-// GetCurrentWiFiSSID: runs the platform's query as a process (argument vector, no shell) and
+// The host's current network: runs the platform's query as a process (argument vector, no shell) and
 // gives up after `timeoutMs`. Blocks: call it off the GUI thread.
 QString GetCurrentWiFiSSID(const Source& source, int timeoutMs = 5000);
 

@@ -1,7 +1,6 @@
 #include "firmware/FirmwareInstaller.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 FirmwareInstaller::FirmwareInstaller(DeviceLink& device, QString publisherKey, QObject* parent)
     : QObject(parent), m_device(device), m_publisherKey(std::move(publisherKey))
@@ -20,17 +19,9 @@ bool FirmwareInstaller::install(const QString& path)
     if (m_running)
         return false;
     m_running = true;
-    QPointer<FirmwareInstaller> guard(this);
     // Every step reaches the window queued, in the order it happened.
-    auto emitEvent = [guard](const ImageTransfer::Event& e) {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, e] {
-                if (guard)
-                    emit guard->event(e);
-            },
-            Qt::QueuedConnection);
-    };
+    const std::function<void(ImageTransfer::Event)> emitEvent =
+        m_device.relay<ImageTransfer::Event>(this, [this](const ImageTransfer::Event& e) { emit step(e); });
     m_device.post(
         this,
         [path, key = m_publisherKey, emitEvent, timing = m_timing](DeviceClient& client, const DeviceStatus& status) {

@@ -7,7 +7,8 @@
 class DeviceLink;
 
 // Runs one firmware image transfer at a time on the device link's worker and hands its steps to
-// the window as they happen.
+// the window as they happen. The steps travel through the link's worker, which outlives the
+// transfer: the installer may go at any moment (the program closing) without a step reaching it.
 class FirmwareInstaller : public QObject
 {
     Q_OBJECT
@@ -16,16 +17,16 @@ public:
     FirmwareInstaller(DeviceLink& device, QString publisherKey, QObject* parent = nullptr);
     void setTiming(ImageTransfer::Timing timing) { m_timing = timing; }
 
-    // False when the file does not exist (then nothing starts) — checked on the worker, answered
-    // by `checked`. Otherwise the transfer follows.
+    // Whether a file is there, asked on the worker and answered by `checked`; it starts nothing.
     void checkExists(const QString& path);
-    // The whole transfer (SendHexFileInChunks); false when one is under way.
+    // Starts the whole transfer of the image at `path`; false (and nothing starts) while one is
+    // under way. Its steps come as `step`, its end as `finished`.
     bool install(const QString& path);
     bool isRunning() const { return m_running; }
 
 signals:
     void checked(const QString& path, bool exists);
-    void event(const ImageTransfer::Event& event);
+    void step(const ImageTransfer::Event& event);
     void finished(ImageTransfer::Outcome outcome);
 
 private:

@@ -24,6 +24,13 @@ public:
         m_worker.post(context, [this, job = std::move(job)]() mutable { return job(session()); }, std::move(done));
     }
 
+    // For a job's progress on the worker: see SerialWorker::relay.
+    template <typename... Args, typename Step>
+    std::function<void(Args...)> relay(const QObject* context, Step step)
+    {
+        return m_worker.relay<Args...>(context, std::move(step));
+    }
+
     int pending() const { return m_worker.pending(); }
 
 private:

@@ -11,22 +11,6 @@
 
 namespace {
 
-// Hands a worker's progress to the GUI thread, unless `target` is gone by then.
-template <typename... Args, typename Signal>
-auto queuedSignal(UpdateService* target, Signal signal)
-{
-    QPointer<UpdateService> guard(target);
-    return [guard, signal](Args... args) {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, signal, args...] {
-                if (guard)
-                    (guard.data()->*signal)(args...);
-            },
-            Qt::QueuedConnection);
-    };
-}
-
 Bilingual downloadFailed(const QString& error)
 {
     return {QStringLiteral("Pobieranie nie powiodło się: ") + error + QStringLiteral(". Poprzedni plik pozostaje bez zmian."),
@@ -99,7 +83,9 @@ void UpdateService::downloadImages(const QString& account, const FirmwareCache::
     for (size_t r = 1; r < 3; ++r)
         if (!entries.firmware[r].file.isEmpty())
             files << entries.firmware[r].file;
-    auto progress = queuedSignal<QString, qint64, qint64>(this, &UpdateService::downloadProgress);
+    // Progress travels through the FTP worker, which outlives the download: this service may go first.
+    auto progress = m_ftp->relay<QString, qint64, qint64>(
+        this, [this](const QString& file, qint64 received, qint64 total) { emit downloadProgress(file, received, total); });
     m_ftp->post(
         this,
         [folder, cacheFile, cache, files, progress](FtpSession& ftp) -> std::optional<Bilingual> {
@@ -153,7 +139,7 @@ void UpdateService::downloadInstaller(const QString& remoteName)
     const QString local = imagePath(remoteName);
     const QString folder = m_folder;
     const QString key = m_publisherKey;
-    auto progress = queuedSignal<qint64, qint64>(this, &UpdateService::installerProgress);
+    auto progress = m_ftp->relay<qint64, qint64>(this, [this](qint64 received, qint64 total) { emit installerProgress(received, total); });
     struct Result
     {
         ReleaseSignature::Verdict verdict = ReleaseSignature::Verdict::Unreadable;

@@ -60,7 +60,7 @@ FirmwarePanel::FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, Sessio
     connect(m_ui.Button_ConfigON, &QPushButton::clicked, this, [this] { switchConfigMode(true); });
     connect(m_ui.Button_ConfigOFF, &QPushButton::clicked, this, [this] { switchConfigMode(false); });
     FirmwareInstaller& installer = m_services.firmwareInstaller();
-    connect(&installer, &FirmwareInstaller::event, this, &FirmwarePanel::showTransferStep);
+    connect(&installer, &FirmwareInstaller::step, this, &FirmwarePanel::showTransferStep);
     connect(&installer, &FirmwareInstaller::finished, this, &FirmwarePanel::transferEnded);
 }
 
@@ -108,7 +108,7 @@ void FirmwarePanel::showSelected(const QString& what)
 void FirmwarePanel::selectImage(int row)
 {
     const QString version = cellText(m_ui.StringGrid1, row, 0);
-    if (version.size() <= 1 || m_services.firmwareInstaller().isRunning())
+    if (version.size() <= 1 || m_installing)
         return;
     m_ui.ButtonDF->setEnabled(true);
     m_selectedRow = row;
@@ -122,13 +122,19 @@ void FirmwarePanel::chooseFile()
     if (path.isEmpty())
         return;
     showSelected(QFileInfo(path).fileName());
-    m_ui.ButtonDF->setEnabled(!m_services.firmwareInstaller().isRunning());
+    m_ui.ButtonDF->setEnabled(!m_installing);
+    if (m_installing)
+        return; // the file of the transfer under way stays the one being sent
     m_localFile = path;
     m_selectedRow = 5;
 }
 
 void FirmwarePanel::install()
 {
+    // One installation at a time, from "YES" until it has ended, whatever is selected meanwhile.
+    if (m_installing)
+        return;
+    m_installing = true;
     m_ui.ButtonDF->setEnabled(false);
     if (m_selectedRow >= 0 && m_selectedRow < 3)
         m_localFile = m_services.updates().imagePath(m_fields.firmware[static_cast<size_t>(m_selectedRow)].file);
@@ -177,7 +183,8 @@ void FirmwarePanel::startTransfer(const QString& path)
             transferEnded();
             return;
         }
-        m_services.firmwareInstaller().install(path);
+        if (!m_services.firmwareInstaller().install(path))
+            transferEnded(); // another transfer is under way (the program's own): nothing starts
     });
 }
 
@@ -214,6 +221,7 @@ void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
 
 void FirmwarePanel::transferEnded()
 {
+    m_installing = false;
     m_ui.ButtonDF->setEnabled(true);
     m_selectedRow = 5;
 }

@@ -32,13 +32,14 @@ signals:
     void exitRequested(); // after "Config Mode ON": the program ends
 
 private:
-    void selectImage(int row);     // StringGrid1SelectCell
-    void chooseFile();             // Button3Click
-    void install();                // ButtonDFClick
+    void selectImage(int row);     // a catalogue image to install
+    void chooseFile();             // a file of the user's own instead
+    void install();                // "YES": the chosen image to the unit
     void startTransfer(const QString& path);
     void showTransferStep(const ImageTransfer::Event& event);
     void transferEnded();
-    void switchConfigMode(bool on); // Button_ConfigONClick / Button_ConfigOFFClick
+    // Asks the unit, through the command word, to open (or leave) its configuration network.
+    void switchConfigMode(bool on);
     void showSelected(const QString& what);
     QWidget* window() const;
 
@@ -48,4 +49,5 @@ private:
     const FirmwareCache::Data& m_fields;
     int m_selectedRow = 5; // 0..2: a catalogue image; 5: a file of the user's choice, or none
     QString m_localFile;
+    bool m_installing = false; // from "YES" until the transfer (or the checks before it) ended
 };

@@ -42,7 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void fillFromSettings(); // FormShow
+    void fillFromSettings(); // each showing: the last login (and its remembered password)
     void logIn();
     void continueWithoutLogin();
     void togglePasswordVisibility();

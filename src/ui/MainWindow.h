@@ -43,7 +43,7 @@ public:
     SettingsTab& settingsTab() { return *m_settingsTab; }
     WifiSection& wifiSection() { return *m_wifiSection; }
 
-    // (WriteRegisters) Stores the Wi-Fi fields, the hidden language, the server profile and the style.
+    // Stores the Wi-Fi fields, the hidden language, the server profile and the style in the user's settings.
     void storeUserSettings();
     // Shows the stored server profile without storing anything back.
     void showStoredServerProfile();
@@ -72,7 +72,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void openSession(); // FormShow
+    void openSession(); // first showing after a login (or without one): fills the window, starts the poll
     void finishLogOut();
     void showFilterForecast();
     void retranslate();

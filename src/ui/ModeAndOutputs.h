@@ -22,13 +22,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void pauseForModeList();   // ComboRekuModePopup
-    void sendChosenMode();     // ComboRekuModeClosePopup
-    void showModeName();       // ComboRekuModeChange
+    void pauseForModeList();   // the list opened: no poll may change it under the user
+    void sendChosenMode();     // the list closed: the chosen mode goes to the unit
+    void showModeName();       // the mode's name above the list
     void sendUserChange(const std::function<void()>& before);
-    void bypassSwitched();     // SwitchBypassSwitch
+    void bypassSwitched();     // the user's bypass switch (ends the automatic bypass)
     void outputSwitched();
-    void autoBypassSwitched(); // CheckBoxAutoBypassChange
+    void autoBypassSwitched(); // the user's automatic bypass (takes the bypass switch away)
 
     Ui::MainWindow& m_ui;
     SettingsTab& m_settings;

@@ -21,14 +21,14 @@ public:
     SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& status, const SessionState& session, DatabaseLink& db,
                 ParameterSaver& saver, PollCycle& poll, QObject* parent = nullptr);
 
-    // (Get_MYSQL_Parameters) Loads the parameter record the unit reported into the form.
+    // Loads the parameter record the unit reported into the form.
     void loadReportedSettings();
 
-    // (Send_MYSQL_ParametersAndCommand) Builds the written record from the form and starts
+    // Builds the written record from the form and starts
     // storing it; false when nothing was started (a field is not a number, nobody is logged in).
     bool sendSettings();
 
-    // (TO_JA) Set when the user is about to change a switch: the change that follows is sent.
+    // Set when the user is about to change a switch: the change that follows is sent.
     void markUserChange() { m_userChange = true; }
     void clearUserChange() { m_userChange = false; }
     bool isUserChangeMarked() const { return m_userChange; }

@@ -26,7 +26,7 @@ signals:
 
 private:
     void fillStyleList();
-    void changeStyle(); // ComboStylesChange
+    void changeStyle(); // a style chosen from the list: kept, said, the program ends
 
     Ui::MainWindow& m_ui;
     QWidget& m_window;

@@ -42,12 +42,12 @@ protected:
 
 private:
     QString cacheAccount() const;
-    void startShowing();  // FormShow
+    void startShowing();  // each showing: the check while logged in, the cache otherwise
     void showCatalogue(const Catalogue::Read& read);
     void showCheckFinished(const std::optional<Bilingual>& problem);
     void showCache(const std::optional<QStringList>& lines);
     void showVersions();
-    void downloadApplication(); // Button1Click
+    void downloadApplication(); // the newer application's installer, checked before it runs
     void startInstaller(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 
     SessionState& m_session;

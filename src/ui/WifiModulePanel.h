@@ -20,8 +20,8 @@ public:
     void showUnitVersion(const QString& espVersion);
 
 private:
-    void selectModule(int row);   // StringGrid2SelectCell
-    void requestUpdate();         // ButtonEFClick
+    void selectModule(int row);   // the Wi-Fi module's row: the request can be made
+    void requestUpdate();         // asks the unit to update its Wi-Fi module
     void showSecondsLeft(int seconds);
     void showOutcome(int outcome);
 

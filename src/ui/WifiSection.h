@@ -31,8 +31,8 @@ signals:
     void storeRequested();
 
 private:
-    void sendWifiConfiguration(); // Button7Click
-    void toggleFieldVisibility(); // Button13Click
+    void sendWifiConfiguration(); // the home network's name and password to the unit
+    void toggleFieldVisibility(); // shows or masks the Wi-Fi fields
     void showResult(const QString& ssid, bool accepted);
 
     Ui::MainWindow& m_ui;

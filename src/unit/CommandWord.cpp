@@ -4,22 +4,6 @@
 
 namespace CommandWord {
 
-std::optional<QString> withFlag(const QString& stored, int position)
-{
-    return withPosition(stored, position, u'1');
-}
-
-std::optional<QString> withPosition(const QString& stored, int position, QChar value)
-{
-    if (position < 1 || position > length)
-        return std::nullopt;
-    QString word = stored;
-    if (word.isEmpty() || word.startsWith(QLatin1String("____")) || word.size() < position)
-        word = idle;
-    word[position - 1] = value;
-    return word;
-}
-
 namespace {
 const QString exactLogin = QStringLiteral("R_login = :login AND BINARY R_login = :exact");
 DbSession::Binds loginBinds(const QString& login)
@@ -43,7 +27,7 @@ Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& bind
 
 // One UPDATE computes the new word from the stored one: the statement's row lock covers the read,
 // so a request the unit or another window sets meanwhile is never overwritten, and it costs one
-// round trip. The word is rebuilt by the rule of withPosition().
+// round trip.
 Written writePosition(DbSession& db, const QString& where, const DbSession::Binds& whereBinds, int position,
                       QChar value, const std::optional<QString>& writeParam, bool unlessSet)
 {

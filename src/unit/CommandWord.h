@@ -17,21 +17,17 @@ constexpr int wifiModuleUpdate = 7;  // the unit updates its Wi-Fi module; it an
 constexpr int length = 16;
 inline const QString idle = QStringLiteral("0000000000000000");
 
-// The stored word with "1" at `position` (1-based). An empty word or one starting with "____"
-// counts as no word and starts from all zeros; so does a word too short to hold the position.
-// A position outside 1..16 is refused: nullopt, nothing is written.
-std::optional<QString> withFlag(const QString& stored, int position);
-
-// The stored word with `value` at `position`, by the same rule as withFlag; nullopt for a
-// position outside 1..16.
-std::optional<QString> withPosition(const QString& stored, int position, QChar value);
-
 struct Written
 {
     bool ok = false;   // false: the database failed, or the account has no row; nothing was stored
     bool busy = false; // not written: the flag was still set (the unit may be reading the previous record)
 };
 
+// How a position is set, in the statement itself: the stored word with the value at `position`
+// (1-based), every other position kept. An empty word or one starting with "____" counts as no
+// word and starts from all zeros; so does a word too short to hold the position. A position
+// outside 1..16 is refused: nothing is written.
+//
 // Sets the flag in one statement that computes the word from the stored one under the row's lock,
 // so a change the unit makes meanwhile is never overwritten. With `writeParam`, stores the written parameter record in the
 // same statement. With `unlessSet`, writes nothing while the flag is still set
