@@ -1,6 +1,10 @@
 #include "app/SecretStore.h"
+#include "app/SessionServices.h"
 #include "app/Settings.h"
+#include "firmware/FirmwareInstaller.h"
+#include "support/PublisherKey.h"
 #include "support/TestDb.h"
+#include "support/UnitSimProcess.h"
 #include "ui/LoginWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
@@ -49,6 +53,44 @@ int runChild(int argc, char* argv[])
     return runProgram(std::move(vantorel), settings);
 }
 
+// The program during a firmware upload to a unit that acknowledges each block slowly: the window
+// is closed while blocks are still going out. (Run in the sanitized build too: a step of the
+// transfer that reached a part already gone would be caught there.)
+int runUploadChild(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    MessageBox::setRecording(true);
+    QTemporaryDir dir;
+    Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
+    MemorySecretStore secrets;
+    const PublisherKey publisher;
+    QFile image(dir.filePath(QStringLiteral("image.bin")));
+    image.open(QIODevice::WriteOnly);
+    image.write(QByteArray(256 * 200, '\x5a'));
+    image.close();
+    publisher.signFile(image.fileName());
+    DeploymentConfig config = TestDb::config();
+    config.device.port = QString::fromLatin1(argv[2]).toInt();
+    config.wifi.ssid = QStringLiteral("Vantorel_Config");
+    config.update.publisherKey = publisher.publicBase64();
+    auto vantorel = std::make_unique<VantorelApp>(config, settings, secrets);
+    VantorelApp* program = vantorel.get();
+    QTimer::singleShot(0, &app, [program, path = image.fileName()] {
+        program->loginWindow().findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        FirmwareInstaller& installer = program->services().firmwareInstaller();
+        QObject::connect(&installer, &FirmwareInstaller::step, program->loginWindow().window(), [program](const ImageTransfer::Event& e) {
+            if (e.kind == ImageTransfer::Event::Kind::BlockSent && e.current == 3) {
+                std::puts("closing");
+                std::fflush(stdout);
+                program->mainWindow().close();
+            }
+        });
+        installer.install(path);
+    });
+    return runProgram(std::move(vantorel), settings);
+}
+
 } // namespace
 
 class TestShutdown : public QObject
@@ -79,12 +121,35 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(child.exitCode(), 0);
     }
+
+    // Closing during an upload ends the program cleanly and promptly; the transfer's steps still
+    // on their way reach nothing that is gone.
+    void closingDuringAnUpload()
+    {
+        UnitSimProcess unit({QStringLiteral("--block-delay"), QStringLiteral("50")});
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upload-child"), QString::number(unit.devicePort())});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY2_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("closing"),
+                                  qPrintable(QString::fromUtf8(output + child.readAllStandardError())), 15000);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 10000);
+        qInfo("the program ended %lld ms after its window closed during an upload", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        QVERIFY(unit.output().contains(QLatin1String("firmware start")));
+    }
 };
 
 int main(int argc, char* argv[])
 {
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--upload-child") == 0)
+        return runUploadChild(argc, argv);
     QApplication app(argc, argv);
     TestShutdown test;
     return QTest::qExec(&test, argc, argv);
