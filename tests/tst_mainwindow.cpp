@@ -4,6 +4,7 @@
 #include "app/SessionServices.h"
 #include "app/Settings.h"
 #include "support/AppFixture.h"
+#include "ui/SettingsForm.h"
 #include "support/TestDb.h"
 #include "support/UnitSimProcess.h"
 #include "ui/LoginWindow.h"
@@ -254,6 +255,46 @@ private slots:
         view.showPollResult(PollResult{good, now, true, {}, false});
         QVERIFY(!view.isStale());
         QCOMPARE(f.text("LabelStale"), QString());
+    }
+
+    // What the GUI thread does at each poll and save stays small when nothing changes: a report
+    // that says the same, a stale view that stays stale, a form filled with what it holds, a
+    // choice held again re-style no widget (a style sheet set again costs a re-polish each; a
+    // save used to spend tens of milliseconds on them).
+    void unchangedStateRestylesNothing()
+    {
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QFile style(QStringLiteral(VANTOREL_STYLES_DIR "/Dark.style")); // as the program runs: styled
+        QVERIFY(style.open(QIODevice::ReadOnly));
+        f.mainWindow()->setStyleSheet(QString::fromUtf8(style.readAll()));
+        LiveView& view = f.mainWindow()->liveView();
+        const QString good = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
+        const PollResult unreachable{{}, std::nullopt, false, QStringLiteral("x"), true};
+        view.showPollResult(PollResult{good, QDateTime::currentDateTimeUtc(), true, {}, false});
+        view.showPollResult(unreachable);
+        view.holdUserChoice(true);
+        const UnitSettings settings = f.mainWindow()->settingsForm().readSettingsTab();
+        f.mainWindow()->settingsForm().loadSettingsTab(settings);
+        QCoreApplication::processEvents();
+
+        struct StyleChanges : QObject
+        {
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                if (e->type() == QEvent::StyleChange)
+                    names << watched->objectName();
+                return false;
+            }
+            QStringList names;
+        } changes;
+        qApp->installEventFilter(&changes);
+        view.showPollResult(unreachable);
+        view.holdUserChoice(true);
+        f.mainWindow()->settingsForm().loadSettingsTab(settings);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&changes);
+        QVERIFY2(changes.names.isEmpty(), qPrintable(changes.names.join(u' ')));
     }
 
     // The account's row as registration made it (zeros, no report time): nothing is known yet.

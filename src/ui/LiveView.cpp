@@ -128,6 +128,7 @@ void LiveView::judgeReportAge(const std::optional<QDateTime>& reportUtc)
 
 void LiveView::markStale(const Bilingual& reason)
 {
+    const bool already = m_stale;
     m_stale = true;
     setConnected(false);
     m_ui.LabelStale->setText(reason.in(m_session.language));
@@ -137,6 +138,8 @@ void LiveView::markStale(const Bilingual& reason)
         m_reasonOnStatus = reason.in(m_session.language);
         m_ui.Info_Label->setText(m_reasonOnStatus);
     }
+    if (already)
+        return; // greyed already: painting the labels again would only cost time
     for (QLabel* label : valueLabels()) {
         label->setStyleSheet(QStringLiteral("color: #8a8a8a;"));
         label->setProperty("stale", true);
@@ -161,6 +164,8 @@ void LiveView::markCurrent()
 
 void LiveView::holdUserChoice(bool hold)
 {
+    if (hold == m_holdChoice)
+        return;
     m_holdChoice = hold;
     const QList<QWidget*> choices = {m_ui.ComboRekuMode, m_ui.SwitchBypass, m_ui.SwitchOZON, m_ui.SwitchREL1,
                                      m_ui.SwitchREL2,    m_ui.SwitchSSR1,   m_ui.SwitchSSR2, m_ui.CheckBoxAutoBypass};
@@ -241,6 +246,10 @@ void LiveView::showSignalStrength(int rssi)
 
 void LiveView::setConnected(bool connected)
 {
+    if (m_ui.RectCon->property("connected").isValid() && m_ui.RectCon->property("connected").toBool() == connected
+        && m_ui.GroupBoxConnected->property("language").toInt() == int(m_session.language))
+        return; // as it is shown
+    m_ui.GroupBoxConnected->setProperty("language", int(m_session.language));
     setFill(m_ui.RectCon, connected ? QStringLiteral("#7CFC00") : QStringLiteral("#FF0000"));
     m_ui.RectCon->setProperty("connected", connected);
     const bool polish = m_session.language == Language::Polish;

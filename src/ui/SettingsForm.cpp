@@ -23,7 +23,12 @@ SettingsForm::SettingsForm(Ui::MainWindow& ui, QWidget& window, const SessionSta
 template <typename T>
 T* SettingsForm::control(const QString& name) const
 {
-    T* w = m_window.findChild<T*>(name);
+    // Looked up once: the form reads and fills some 150 controls at every save and report.
+    if (m_controls.isEmpty())
+        for (QWidget* w : m_window.findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && !m_controls.contains(w->objectName()))
+                m_controls.insert(w->objectName(), w); // the first of a name, as findChild() finds it
+    T* w = qobject_cast<T*>(m_controls.value(name));
     Q_ASSERT_X(w, "SettingsForm::control", qPrintable(name));
     return w;
 }
@@ -35,6 +40,9 @@ void SettingsForm::selectClamped(QComboBox* list, int index)
     const int chosen = qBound(0, index, list->count() - 1);
     const bool clamped = chosen != index;
     list->setCurrentIndex(chosen);
+    // Only a change of the mark is painted: a style sheet set again re-polishes the list for nothing.
+    if (list->property("clamped").toBool() == clamped && (clamped || list->styleSheet().isEmpty()))
+        return;
     list->setProperty("clamped", clamped);
     list->setToolTip(clamped ? Bilingual{QStringLiteral("Centrala zgłosiła wartość spoza listy (%1); pokazano najbliższą.").arg(index),
                                          QStringLiteral("The unit reported a value outside the list (%1); the nearest is shown.").arg(index)}

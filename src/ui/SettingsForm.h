@@ -2,6 +2,7 @@
 
 #include "unit/UnitSettings.h"
 
+#include <QHash>
 #include <QObject>
 
 namespace Ui { class MainWindow; }
@@ -33,6 +34,7 @@ private:
     T* control(const QString& name) const;
     template <typename T>
     T* control(const char* name) const { return control<T>(QString::fromLatin1(name)); }
+    mutable QHash<QString, QWidget*> m_controls; // by object name
 
     Ui::MainWindow& m_ui;
     QWidget& m_window;
