@@ -8,7 +8,8 @@ build="$root/build"
 run="$root/run/demo"
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$build"
+# Only what the demo runs (the tests are built by scripts/test.sh).
+bash "$root/scripts/build.sh" "$build" vantorel unit-sim sign-release history-fill identity-key
 
 mkdir -p "$run"
 sim_pid=""
@@ -130,10 +131,11 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
   --device-port 18080 --eid 765432 --firmware-out "$run/firmware-received.bin" --wifi-update-delay 5000 \
   >"$run/unit-sim.log" 2>&1 </dev/null &
 sim_pid=$!
+echo "$sim_pid" >"$run/unit-sim.pid"
 
 echo
 echo "  Demo account   login: $login   password: $password"
-echo "  unit-sim log:  $run/unit-sim.log"
+echo "  unit-sim log:  $run/unit-sim.log   (stop it: kill \$(cat $run/unit-sim.pid))"
 echo "  Wi-Fi stand-in: echo Vantorel_Config > $run/ssid.txt   (back: echo Home > $run/ssid.txt)"
 echo
 

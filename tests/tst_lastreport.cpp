@@ -3,6 +3,7 @@
 #include "cloud/LiveReads.h"
 #include "support/TestDb.h"
 
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTimeZone>
 
@@ -33,6 +34,27 @@ class TestLastReport : public QObject
 {
     Q_OBJECT
 private slots:
+    // The two trace lines of each report-time read stay quiet unless asked for: a terminal
+    // running the program is not filled with them every poll.
+    void traceLinesAreOffUnlessAsked()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("trace"));
+        db.createAccount(login, QStringLiteral("x"));
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
+        DatabaseLink link(TestDb::accountEndpoint(login, QStringLiteral("x")));
+        readReportTime(link, login);
+        const QStringList quiet = printed;
+        QLoggingCategory::setFilterRules(QStringLiteral("vantorel.lasttime.debug=true"));
+        readReportTime(link, login);
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(before);
+        QVERIFY2(quiet.filter(QStringLiteral("Check_Last_Time")).isEmpty(), qPrintable(quiet.join(u'|')));
+        QCOMPARE(printed.filter(QStringLiteral("Check_Last_Time")).size(), 2);
+    }
+
     void age_data()
     {
         QTest::addColumn<QDateTime>("report");

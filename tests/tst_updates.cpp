@@ -358,6 +358,36 @@ private slots:
         QCOMPARE(t.received(), QByteArray());
     }
 
+    // A unit that cannot be reached: said once, and the warning that promises an update never
+    // appears (it would stand there at 0 % for as long as the link tries).
+    void unreachableUnitIsSaid()
+    {
+        PublisherKey publisher;
+        QTemporaryDir dir;
+        DeviceLink device(DeviceEndpoint{QStringLiteral("127.0.0.1"), UnitSimProcess::freePort()}); // nothing listens
+        FirmwareInstaller installer(device, publisher.publicBase64());
+        QList<ImageTransfer::Event> events;
+        connect(&installer, &FirmwareInstaller::step, this, [&](const ImageTransfer::Event& e) { events << e; });
+        QFile image(dir.filePath(QStringLiteral("image.bin")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(randomBytes(1000));
+        image.close();
+        QVERIFY(publisher.signFile(image.fileName()));
+        QSignalSpy finished(&installer, &FirmwareInstaller::finished);
+        installer.install(image.fileName());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).value<ImageTransfer::Outcome>(), ImageTransfer::Outcome::NotReachable);
+        QCoreApplication::processEvents();
+        QStringList messages;
+        for (const auto& e : events) {
+            QVERIFY(e.kind != ImageTransfer::Event::Kind::Started);
+            if (e.kind == ImageTransfer::Event::Kind::Message)
+                messages << e.text.en;
+        }
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.at(0).startsWith(QLatin1String("The unit cannot be reached.")), qPrintable(messages.at(0)));
+    }
+
     void faults_data()
     {
         QTest::addColumn<QStringList>("unitArgs");

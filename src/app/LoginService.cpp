@@ -8,7 +8,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcLogin, "vantorel.login")
+// Warnings and errors are printed; trace and information only when asked (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcLogin, "vantorel.login", QtWarningMsg)
 
 namespace LoginService {
 

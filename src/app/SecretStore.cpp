@@ -5,7 +5,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcSecrets, "vantorel.secrets")
+// Warnings and errors are printed; trace and information only when asked (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcSecrets, "vantorel.secrets", QtWarningMsg)
 
 namespace {
 const QString service = QStringLiteral("Vantorel");

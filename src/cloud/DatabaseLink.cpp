@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 
-Q_LOGGING_CATEGORY(lcDb, "vantorel.db")
+// Warnings and errors are printed; trace and information only when asked (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcDb, "vantorel.db", QtWarningMsg)
 
 namespace {
 

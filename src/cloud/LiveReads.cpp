@@ -4,7 +4,9 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcLastTime, "vantorel.lasttime")
+// The two trace lines of each report-time read: off unless asked for
+// (QT_LOGGING_RULES="vantorel.lasttime.debug=true").
+Q_LOGGING_CATEGORY(lcLastTime, "vantorel.lasttime", QtWarningMsg)
 
 namespace LiveReads {
 

@@ -101,15 +101,23 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
 {
     const qint64 size = file.size();
     const qint64 total = totalChunks(size);
+    // The unit first: the warning promises an update only once one can begin.
+    if (Exchanges::SetupTCPClient(client, status)) {
+        const Bilingual unreachable{
+            QStringLiteral("Nie można połączyć się z centralą. Sprawdź, czy komputer jest połączony z siecią Vantorel_Config, "
+                           "a centrala jest w trybie konfiguracji. Nic nie zostało wysłane."),
+            QStringLiteral("The unit cannot be reached. Check that this computer is on the Vantorel_Config network and that the "
+                           "unit is in configuration mode. Nothing was sent.")};
+        emitEvent(message(unreachable));
+        emitEvent(label(unreachable));
+        return Outcome::NotReachable;
+    }
     Event started;
     started.kind = Event::Kind::Started;
     started.total = total;
     started.text = {QStringLiteral("Nie wyłączaj urządzenia do zakończenia aktualizacji! \r\n") + name,
                     QStringLiteral("Do not turn off the device until the update is complete! \r\n") + name};
     emitEvent(started);
-
-    if (Exchanges::SetupTCPClient(client, status))
-        return Outcome::NotReachable;
     // Nothing of the image has reached the unit yet: a unit that does not take the start stops it here.
     if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, startRequest); !ack.ok) {
         const Bilingual refused{ack.message + QStringLiteral(" Centrala nie przyjęła rozpoczęcia aktualizacji; nic nie zostało wysłane."),
