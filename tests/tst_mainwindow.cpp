@@ -86,7 +86,9 @@ private slots:
         QVERIFY(!f.login<QPushButton>("Button1")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(f.mainWindow()->isVisible(), 10000);
         QCOMPARE(f.login<QLabel>("Label1")->text(), QStringLiteral("Vantorel Account User Login"));
-        QCOMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
+        // "Connected" once the first report is read and recent: the line and the light agree.
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
+        QVERIFY(f.main<QWidget>("RectCon")->property("connected").toBool());
 
         QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
         QCOMPARE(f.session().firmwareData1Ver, 302);
@@ -295,6 +297,38 @@ private slots:
         QCoreApplication::processEvents();
         qApp->removeEventFilter(&changes);
         QVERIFY2(changes.names.isEmpty(), qPrintable(changes.names.join(u' ')));
+    }
+
+    // Logged out of an account whose unit reports, into one whose unit never did: nothing of the
+    // first shows for the second, its placeholder record is no data, and the status line says what
+    // the light shows. A language change redoes what is shown.
+    void anotherAccountSeesNothingOfThePrevious()
+    {
+        TestDb db;
+        const QString first = TestDb::uniqueLogin(QStringLiteral("first"));
+        const QString second = TestDb::uniqueLogin(QStringLiteral("second"));
+        db.createLoginAccount(first, QStringLiteral("pw"));
+        db.createLoginAccount(second, QStringLiteral("pw"), QStringLiteral("222"));
+        UnitSimProcess unit(first, 300);
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f;
+        QVERIFY(f.logInAndWait(first, QStringLiteral("pw")));
+        QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("Vantorel Polaczono"));
+        QTest::mouseClick(f.main<QPushButton>("ButtonLogout"), Qt::LeftButton);
+        QTRY_VERIFY(f.loginWindow()->isVisible());
+        QVERIFY(f.logInAndWait(second, QStringLiteral("pw")));
+        QTRY_COMPARE(f.text("LabelStale"), QStringLiteral("Centrala jeszcze nie przesłała danych"));
+        QCOMPARE(f.text("Info_Label"), QStringLiteral("Centrala jeszcze nie przesłała danych"));
+        QVERIFY(!f.main<QWidget>("RectCon")->property("connected").toBool());
+        for (const char* name : {"LabelTime", "LabelCzerpnia", "LabelProcentOdzysk", "LabelFilters", "LabelTryb1"})
+            QCOMPARE(f.text(name), QStringLiteral("—"));
+        QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver —"));
+        QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), -1);
+        f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(1);
+        QTRY_COMPARE(f.text("Info_Label"), QStringLiteral("The unit has not reported yet"));
+        QCOMPARE(f.text("LabelStale"), QStringLiteral("The unit has not reported yet"));
+        f.main<QComboBox>("ComboBoxLanguage")->setCurrentIndex(0);
     }
 
     // The account's row as registration made it (zeros, no report time): nothing is known yet.

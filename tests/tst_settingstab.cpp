@@ -149,7 +149,7 @@ private slots:
             QVERIFY(f.main<QWidget>("GroupBox1")->isEnabled());
             QVERIFY(f.main<QWidget>("ComboRekuMode")->isEnabled());
             QVERIFY(f.main<QWidget>("ComboRekuMode")->property("pending").toBool());
-            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("The unit has taken the settings."), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label").startsWith(QStringLiteral("The unit has taken the settings.")), 8000);
             QVERIFY(!f.main<QWidget>("ComboRekuMode")->property("pending").toBool());
             QCOMPARE(storing.count(), 1);
             const QString stored = o.column("Write_Param");
@@ -301,7 +301,10 @@ private slots:
         watch.start(10);
         QTest::mouseClick(f.main<QPushButton>("Button4"), Qt::LeftButton);
         QVERIFY(!f.main<QCheckBox>("CheckBoxNagrzewnicaW")->isChecked());
-        QTRY_VERIFY2_WITH_TIMEOUT(!seen.isEmpty() && seen.last() == QStringLiteral("Centrala przyjęła ustawienia."), qPrintable(seen.join(u'|')), 15000);
+        // The switched-off heater stays said with the outcome, to the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(!seen.isEmpty() && seen.last() == QStringLiteral("Centrala przyjęła ustawienia. Nagrzewnica wtórna wyłączona: jej wyjście jest przypisane do trybu."),
+                                  qPrintable(seen.join(u'|')), 15000);
+        QCOMPARE(f.main<QCheckBox>("CheckBoxNagrzewnicaW")->toolTip(), QStringLiteral("Nagrzewnica wtórna wyłączona: jej wyjście jest przypisane do trybu."));
         const QStringList stored = seen.filter(QStringLiteral("Wykonano. Czekam na centralę…"));
         QVERIFY2(!stored.isEmpty() && stored.first().contains(QStringLiteral("Nagrzewnica wtórna wyłączona")), qPrintable(seen.join(u'|')));
     }

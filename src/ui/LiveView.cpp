@@ -7,6 +7,7 @@
 #include "cloud/LastReport.h"
 #include "cloud/LiveData.h"
 #include "ui/SignalPictures.h"
+#include "ui/StatusLine.h"
 
 #include <functional>
 
@@ -30,6 +31,7 @@ QString orNone(const std::optional<int>& v, const std::function<QString(int)>& t
 }
 
 const Bilingual connectedText{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")};
+const Bilingual connectingText{QStringLiteral("Wczytywanie danych centrali…"), QStringLiteral("Reading the unit's data…")};
 const Bilingual unreadableRecordText{QStringLiteral("Ostatniego rekordu centrali nie można odczytać"),
                                      QStringLiteral("The unit's last record could not be read")};
 
@@ -40,8 +42,8 @@ QString percent(int v)
 
 } // namespace
 
-LiveView::LiveView(Ui::MainWindow& ui, SessionState& session, const Clock& clock, QObject* parent)
-    : QObject(parent), m_ui(ui), m_session(session), m_clock(clock)
+LiveView::LiveView(Ui::MainWindow& ui, StatusLine& status, SessionState& session, const Clock& clock, QObject* parent)
+    : QObject(parent), m_ui(ui), m_status(status), m_session(session), m_clock(clock)
 {
     clear();
 }
@@ -55,6 +57,30 @@ void LiveView::clear()
     // Nothing is known before the first record.
     for (QLabel* label : valueLabels())
         label->setText(none);
+    m_noReportYet = false;
+}
+
+void LiveView::forgetAccount()
+{
+    clear();
+    // Not the previous account's report time, mode or firmware either.
+    m_ui.LabelTime->setText(none);
+    m_lastReportUtc.reset();
+    m_ui.LabelStale->clear();
+    m_stale = false;
+    m_ui.ImageSignal1->clear();
+    if (!m_holdChoice)
+        m_ui.ComboRekuMode->setCurrentIndex(-1);
+    m_ui.LabelTryb1->setText(none);
+    m_session.firmwareLabel = QStringLiteral("Firmware ver ") + none;
+    m_session.firmwareData1Ver = 0;
+    m_ui.LabelFirmware->setText(m_session.firmwareLabel);
+}
+
+void LiveView::showConnecting()
+{
+    m_reasonOnStatus.reset();
+    m_status.show(connectingText);
 }
 
 QList<QLabel*> LiveView::valueLabels() const
@@ -85,7 +111,7 @@ void LiveView::showPollResult(const PollResult& result)
             showReportTime(*result.reportUtc);
         markStale(unreadableRecordText);
         if (decoded.status == LiveDecode::Status::Invalid)
-            m_ui.Info_Label->setText(QStringLiteral("Live data not shown: ") + decoded.error);
+            m_status.show(QStringLiteral("Live data not shown: ") + decoded.error);
         m_decodeProblemShown = true;
         return;
     }
@@ -93,7 +119,7 @@ void LiveView::showPollResult(const PollResult& result)
     showLiveData(decoded.data);
     if (m_decodeProblemShown) {
         m_decodeProblemShown = false;
-        m_ui.Info_Label->setText(connectedText.in(m_session.language));
+        m_status.show(connectedText);
     }
     judgeReportAge(result.reportUtc);
 }
@@ -104,11 +130,22 @@ void LiveView::showNoReportYet()
         clear();
     m_noReportYet = true;
     m_ui.LabelTime->setText(none);
+    m_lastReportUtc.reset();
     markStale({QStringLiteral("Centrala jeszcze nie przesłała danych"), QStringLiteral("The unit has not reported yet")});
+}
+
+void LiveView::retranslate()
+{
+    if (m_stale)
+        m_ui.LabelStale->setText(m_staleReason.in(m_session.language));
+    if (m_lastReportUtc)
+        showReportTime(*m_lastReportUtc);
+    setConnected(m_ui.RectCon->property("connected").toBool());
 }
 
 void LiveView::showReportTime(const QDateTime& reportUtc)
 {
+    m_lastReportUtc = reportUtc;
     const QString prefix = m_session.language == Language::English ? QStringLiteral("Last Data: ") : QStringLiteral("Ostatnie Dane: ");
     m_ui.LabelTime->setText(prefix + LastReport::displayText(reportUtc));
 }
@@ -132,11 +169,15 @@ void LiveView::markStale(const Bilingual& reason)
     m_stale = true;
     setConnected(false);
     m_ui.LabelStale->setText(reason.in(m_session.language));
-    // The status line said "connected"; it says why not, until the view is current again.
-    const QString status = m_ui.Info_Label->text();
-    if (status == connectedText.pl || status == connectedText.en || status == m_reasonOnStatus) {
-        m_reasonOnStatus = reason.in(m_session.language);
-        m_ui.Info_Label->setText(m_reasonOnStatus);
+    m_staleReason = reason;
+    // The status line said "connected" (or is waiting for the first report); it says why not,
+    // until the view is current again: the line and the light never disagree.
+    const auto status = m_status.current();
+    const bool ours = status && (status->pl == connectedText.pl || status->pl == connectingText.pl
+                                 || (m_reasonOnStatus && status->pl == m_reasonOnStatus->pl));
+    if (ours || m_status.isEmpty()) {
+        m_reasonOnStatus = reason;
+        m_status.show(reason);
     }
     if (already)
         return; // greyed already: painting the labels again would only cost time
@@ -149,13 +190,14 @@ void LiveView::markStale(const Bilingual& reason)
 void LiveView::markCurrent()
 {
     setConnected(true);
+    const auto status = m_status.current();
+    if (status && ((m_reasonOnStatus && status->pl == m_reasonOnStatus->pl) || status->pl == connectingText.pl))
+        m_status.show(connectedText);
+    m_reasonOnStatus.reset();
     if (!m_stale)
         return;
     m_stale = false;
     m_ui.LabelStale->clear();
-    if (!m_reasonOnStatus.isEmpty() && m_ui.Info_Label->text() == m_reasonOnStatus)
-        m_ui.Info_Label->setText(connectedText.in(m_session.language));
-    m_reasonOnStatus.clear();
     for (QLabel* label : valueLabels()) {
         label->setStyleSheet(QString());
         label->setProperty("stale", false);

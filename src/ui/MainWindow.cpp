@@ -53,9 +53,9 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_ui->LabelSoftware->setText(QStringLiteral("Software ver: ") + SessionState::softwareVersion);
     m_ui->LabelFirmware->setText(m_session.firmwareLabel);
 
-    m_status = std::make_unique<StatusLine>(m_ui->Info_Label);
+    m_status = std::make_unique<StatusLine>(m_ui->Info_Label, [this] { return m_session.language; });
     m_stylePicker = std::make_unique<StylePicker>(*m_ui, *this, session, style);
-    m_liveView = std::make_unique<LiveView>(*m_ui, session, clock);
+    m_liveView = std::make_unique<LiveView>(*m_ui, *m_status, session, clock);
     m_wifiSection = std::make_unique<WifiSection>(*m_ui, *m_status, settings, secrets, session, services);
     m_settingsForm = std::make_unique<SettingsForm>(*m_ui, *this, session);
     m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, *m_status, session, services.database(),
@@ -90,7 +90,7 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     retranslate();
     // What the device link says goes to the status line, in the language of the moment.
     connect(&services.device(), &DeviceLink::status, this,
-            [this](const QString& pl, const QString& en) { setStatus(Bilingual{pl, en}.in(m_session.language)); });
+            [this](const QString& pl, const QString& en) { m_status->show(Bilingual{pl, en}); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -133,6 +133,8 @@ void MainWindow::chooseMode(int index)
 
 void MainWindow::retranslate()
 {
+    m_status->retranslate();
+    m_liveView->retranslate();
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
     m_ui->LabelTryb1->setText(m_ui->ComboRekuMode->currentText()); // the mode's name, as its list now says it
     if (m_sessionOpen)
@@ -181,7 +183,8 @@ void MainWindow::logOut()
         return;
     }
     // A save under way ends first (stored and taken, or failed): nothing the user chose is lost.
-    setStatus(tr("Kończę zapisywanie ustawień, potem wylogowanie…"));
+    m_status->show(Bilingual{QStringLiteral("Kończę zapisywanie ustawień, potem wylogowanie…"),
+                             QStringLiteral("Finishing the save of the settings, then logging out…")});
     m_ui->ButtonLogout->setEnabled(false);
     auto once = std::make_shared<QMetaObject::Connection>();
     *once = connect(&saver, &ParameterSaver::saveFinished, this, [this, once] {
@@ -204,7 +207,7 @@ void MainWindow::finishLogOut()
     m_session.login.clear();
     m_services.database().signOut(); // an own identity is the account's alone
     m_services.history().openAccount(QString());
-    m_liveView->clear();
+    m_liveView->forgetAccount();
     m_ui->LabelFilterForecast->clear();
     setStatus(QString());
     hide();
@@ -249,7 +252,7 @@ void MainWindow::openSession()
     if (m_session.isLoginOk) {
         m_settingsTab->loadReportedSettings();
         poll.pollNow();
-        setStatus(Bilingual{QStringLiteral("Vantorel Polaczono"), QStringLiteral("Vantorel Connected")}.in(m_session.language));
+        m_liveView->showConnecting(); // "connected" once the first report is read and recent
         poll.setEnabled(true);
         m_services.history().openAccount(m_session.login);
         m_historyTab->refresh(); // shown before the account was open, it read nothing
@@ -257,9 +260,8 @@ void MainWindow::openSession()
         m_forecastTimer.start();
     } else {
         poll.setEnabled(false);
-        setStatus(Bilingual{QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."),
-                            QStringLiteral("Not logged in: only the local functions work.")}
-                      .in(m_session.language));
+        m_status->show(Bilingual{QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."),
+                                 QStringLiteral("Not logged in: only the local functions work.")});
     }
     m_ui->SwitchBypass->setEnabled(!m_ui->CheckBoxAutoBypass->isChecked());
     emit opened();

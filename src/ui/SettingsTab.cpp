@@ -41,9 +41,8 @@ SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& sta
     connect(&m_saver, &ParameterSaver::storing, this, &SettingsTab::showSaveStarted);
     connect(&m_saver, &ParameterSaver::saveFinished, this, [this](int, SaveOutcome outcome) { showSaveFinished(outcome); });
     connect(&m_saver, &ParameterSaver::unitAnswered, this, [this](int, bool took) { showUnitAnswer(took); });
-    connect(&m_saver, &ParameterSaver::waitingForUnit, this, [this] { m_status.working(queuedText.in(m_session.language)); });
-    connect(&m_saver, &ParameterSaver::storedOverUnanswered, this,
-            [this] { m_status.outcome(overUnansweredText.in(m_session.language)); });
+    connect(&m_saver, &ParameterSaver::waitingForUnit, this, [this] { m_status.working(queuedText); });
+    connect(&m_saver, &ParameterSaver::storedOverUnanswered, this, [this] { m_status.outcome(overUnansweredText); });
     connect(&m_saver, &ParameterSaver::filterResetFinished, this, &SettingsTab::showFilterResetFinished);
 }
 
@@ -109,8 +108,11 @@ bool SettingsTab::sendSettings()
     // The build normalises some numbers; the edits show what was sent.
     m_form.loadSettingsTab(s);
     setSaveControlsEnabled(false);
-    m_conflictNote = switchedOff ? QStringLiteral(" ") + switchedOff->in(m_session.language) : QString();
-    m_status.working(savingText.in(m_session.language) + m_conflictNote);
+    m_conflictNote = switchedOff ? Bilingual{QStringLiteral(" "), QStringLiteral(" ")} + *switchedOff : Bilingual{};
+    // The box the rule cleared says why, until the user ticks it again.
+    if (switchedOff)
+        (heaterWasOn && !s.nagrzewnicaW ? m_ui.CheckBoxNagrzewnicaW : m_ui.CheckboxGWC)->setToolTip(switchedOff->in(m_session.language));
+    m_status.working(savingText + m_conflictNote);
     m_saver.save(m_session.login, record.record);
     emit userChoicePending(true);
     return true;
@@ -124,7 +126,7 @@ void SettingsTab::setSaveControlsEnabled(bool enabled)
 
 void SettingsTab::showSaveStarted()
 {
-    m_status.working(QStringLiteral("..."));
+    m_status.show(QStringLiteral("..."));
 }
 
 void SettingsTab::showSaveFinished(SaveOutcome outcome)
@@ -137,8 +139,10 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
     const Bilingual& text = outcome == SaveOutcome::Matched    ? storedText
                             : outcome == SaveOutcome::TimedOut ? timedOutText
                                                                : failedText;
-    m_status.outcome(text.in(m_session.language) + (outcome == SaveOutcome::Matched ? m_conflictNote : QString()));
-    m_conflictNote.clear();
+    // The output rule's side effect stays said with the outcome (and with the unit's answer after it).
+    m_status.outcome(text + (outcome == SaveOutcome::Matched ? m_conflictNote : Bilingual{}));
+    if (outcome != SaveOutcome::Matched)
+        m_conflictNote = {};
     if (m_saver.savesInFlight() == 0) {
         setSaveControlsEnabled(true);
         if (outcome != SaveOutcome::Matched)
@@ -148,7 +152,8 @@ void SettingsTab::showSaveFinished(SaveOutcome outcome)
 
 void SettingsTab::showUnitAnswer(bool took)
 {
-    m_status.outcome((took ? takenText : notTakenText).in(m_session.language));
+    m_status.outcome((took ? takenText : notTakenText) + m_conflictNote);
+    m_conflictNote = {};
     // Taken, or not within the watch: from now on the lists show what the unit reports.
     if (m_saver.savesInFlight() == 0)
         emit userChoicePending(false);
@@ -171,7 +176,7 @@ void SettingsTab::resetFilter()
 {
     if (!requireLogin())
         return;
-    m_status.working(QStringLiteral("Resetowanie Filtrow ......."));
+    m_status.working(Bilingual{QStringLiteral("Resetowanie Filtrow ......."), QStringLiteral("Resetowanie Filtrow .......")});
     m_ui.Button3->setEnabled(false);
     m_saver.resetFilter(m_session.login);
 }
@@ -179,5 +184,5 @@ void SettingsTab::resetFilter()
 void SettingsTab::showFilterResetFinished(bool stored)
 {
     m_ui.Button3->setEnabled(true);
-    m_status.outcome(stored ? QStringLiteral("Wykonano.") : failedText.in(m_session.language));
+    m_status.outcome(stored ? Bilingual{QStringLiteral("Wykonano."), QStringLiteral("Wykonano.")} : failedText);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QObject>
 
 namespace Ui { class MainWindow; }
@@ -55,5 +57,5 @@ private:
     ParameterSaver& m_saver;
     PollCycle& m_poll;
     bool m_userChange = false;
-    QString m_conflictNote; // an output the last save had to switch off, said with its outcome
+    Bilingual m_conflictNote; // an output the last save had to switch off, said with its outcome
 };

@@ -1,30 +1,55 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 
 // The main window's status line. A text that says work is under way stays readable for a moment
-// even when the work is quick; the outcome follows it then, and replaces it.
+// even when the work is quick; the outcome follows it then, and replaces it. A text given in both
+// languages follows a change of the language while it is shown.
 class StatusLine : public QObject
 {
     Q_OBJECT
 public:
-    explicit StatusLine(QLabel* label, QObject* parent = nullptr);
+    StatusLine(QLabel* label, std::function<Language()> language, QObject* parent = nullptr);
     void setMinimumWorkingMs(int ms) { m_minimumWorkingMs = ms; }
 
-    void working(const QString& text);
-    void outcome(const QString& text);
+    void working(const Bilingual& text);
+    void outcome(const Bilingual& text);
     // Any other text, at once.
+    void show(const Bilingual& text);
+    // A text in one language only (a server's or a device's own words).
     void show(const QString& text);
+    void clear() { show(QString()); }
+
+    // What the line shows, when it is a text in both languages.
+    std::optional<Bilingual> current() const;
+    bool isEmpty() const;
+    // Shows what it shows in the language of the moment.
+    void retranslate();
 
 private:
+    void setText(const std::optional<Bilingual>& text, const QString& single = {});
+
     QLabel* m_label;
+    std::function<Language()> m_language;
+    std::optional<Bilingual> m_shown;
     QElapsedTimer m_since;
     QTimer m_delayed;
-    QString m_next;
+    Bilingual m_next;
     bool m_working = false;
     int m_minimumWorkingMs = 800;
 };
+
+// Two texts one after the other, in each language.
+inline Bilingual operator+(const Bilingual& a, const Bilingual& b)
+{
+    return {a.pl + b.pl, a.en + b.en};
+}

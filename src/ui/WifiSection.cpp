@@ -81,8 +81,7 @@ void WifiSection::sendWifiConfiguration()
         return;
     }
     m_status.working(Bilingual{QStringLiteral("Wysyłanie Konfiguracji - Proszę Czekać...."),
-                               QStringLiteral("Sending Configuration - Please Wait....")}
-                         .in(lang));
+                               QStringLiteral("Sending Configuration - Please Wait....")});
     emit storeRequested();
     m_ui.Button7->setEnabled(false);
     m_services.currentSsid(this, [this, window, in](const QString& ssid) {
@@ -93,8 +92,7 @@ void WifiSection::sendWifiConfiguration()
                                                       QStringLiteral("No connection to the device. Connect device in configuration "
                                                                      "mode, connect to the Vantorel_Config network.")}
                                                 .in(lang));
-            m_status.outcome(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")}
-                                 .in(lang));
+            m_status.outcome(Bilingual{QStringLiteral("Brak polaczenia z urzadzeniem."), QStringLiteral("No connection to the device..")});
             m_ui.Button7->setEnabled(true);
             return;
         }
@@ -106,9 +104,9 @@ void WifiSection::sendWifiConfiguration()
             {&gateway, {QStringLiteral("Brama: "), QStringLiteral("Gateway: ")}}};
         for (const auto& [parsed, field] : fields) {
             if (const Bilingual* error = std::get_if<Bilingual>(parsed)) {
-                const QString text = field.in(lang) + error->in(lang);
+                const Bilingual text = field + *error;
                 m_status.outcome(text); // the outcome replaces "Sending Configuration"
-                MessageBox::information(window, text);
+                MessageBox::information(window, text.in(lang));
                 m_ui.Button7->setEnabled(true);
                 return;
             }
@@ -129,16 +127,13 @@ void WifiSection::showResult(const QString& ssid, bool accepted)
     QWidget* window = m_ui.Button7->window();
     const Language lang = m_session.language;
     if (!accepted) {
-        const QString failed = Bilingual{QStringLiteral("Konfiguracja Wi-Fi Nieudana !!!!"),
-                                         QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}
-                                   .in(lang);
+        const Bilingual failed{QStringLiteral("Konfiguracja Wi-Fi Nieudana !!!!"), QStringLiteral("Router Wi-Fi Configuration Failed !!!!")};
         m_status.outcome(failed);
-        MessageBox::information(window, failed);
+        MessageBox::information(window, failed.in(lang));
         return;
     }
     emit storeRequested();
-    m_status.outcome(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  "), QStringLiteral("Configured OK to Wi-Fi Network  ")}.in(lang)
-                     + ssid);
+    m_status.outcome(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid, QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid});
     MessageBox::information(window, Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid
                                                   + QStringLiteral("  Prosze uruchomic ponownie urzadzenie !!!"),
                                               QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid
