@@ -99,27 +99,42 @@ private slots:
         QVERIFY(f.main<QLineEdit>("EditGwcStop")->isEnabled());
     }
 
+    // The ranges are the field-limits' own; what changes is that they are visible (the edit's
+    // tooltip) and that a replaced value is said on the status line.
     void editsKeepTheirRangeWhenLeft_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("CO2 abc") << "EditCO2proc" << "abc" << "1";
-        QTest::newRow("defrost -25") << "EditTempRozmrazania" << "-25" << "5";
-        QTest::newRow("fan 7") << "EditMode2Wyw" << "7" << "10";
-        QTest::newRow("summer threshold unchecked") << "EditSummerTemp" << "abc" << "abc";
+        QTest::addColumn<QString>("said"); // empty: nothing replaced, nothing said
+        QTest::newRow("CO2 abc") << "EditCO2proc" << "abc" << "1" << "CO2: dozwolone 1–100 — wpisano 1.";
+        QTest::newRow("defrost -25") << "EditTempRozmrazania" << "-25" << "5" << "SAID";
+        QTest::newRow("fan 7") << "EditMode2Wyw" << "7" << "10" << "Tryb 2, wywiew: dozwolone 10–100 — wpisano 10.";
+        QTest::newRow("fan 150") << "EditMode1Naw" << "150" << "10" << "Tryb 1, nawiew: dozwolone 10–100 — wpisano 10.";
+        QTest::newRow("fan 050") << "EditMode1Naw" << "050" << "50" << "";
+        QTest::newRow("summer threshold unchecked") << "EditSummerTemp" << "abc" << "abc" << "";
     }
     void editsKeepTheirRangeWhenLeft()
     {
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, said);
         AppFixture f;
         auto* e = f.mainWindow()->findChild<QLineEdit*>(edit);
+        const QString before = f.text("Info_Label");
         e->clear();
         QTest::keyClicks(e, typed);
         QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(e->text(), shown);
+        if (said == QLatin1String("SAID"))
+            QVERIFY2(f.text("Info_Label").endsWith(QStringLiteral("dozwolone -20–30 — wpisano 5.")), qPrintable(f.text("Info_Label")));
+        else if (!said.isEmpty())
+            QVERIFY2(f.text("Info_Label").endsWith(said.mid(said.indexOf(u':'))), qPrintable(f.text("Info_Label")));
+        else if (typed == shown || typed == QLatin1String("050"))
+            QCOMPARE(f.text("Info_Label"), before);
+        if (edit != QLatin1String("EditSummerTemp"))
+            QVERIFY2(e->toolTip().startsWith(QLatin1String("Dozwolone ")), qPrintable(e->toolTip()));
     }
 
     // The user's settings travel to the unit and come back at the next login.

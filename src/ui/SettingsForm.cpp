@@ -2,19 +2,48 @@
 #include "ui_MainWindow.h"
 
 #include "app/SessionState.h"
+#include "cloud/NumberText.h"
 #include "unit/Limits.h"
 #include "unit/ParamRecord.h"
 
 using namespace UnitSettingsFields;
 
+namespace {
+
+// An edit as the user knows it: a fan level by its mode, any other by its caption.
+Bilingual editName(const QString& object)
+{
+    for (int m = 0; m < 8; ++m)
+        for (bool supply : {true, false})
+            if (object == fanObject(m, supply))
+                return {QStringLiteral("Tryb %1, %2").arg(m + 1).arg(supply ? QStringLiteral("nawiew") : QStringLiteral("wywiew")),
+                        QStringLiteral("Mode %1, %2").arg(m + 1).arg(supply ? QStringLiteral("supply") : QStringLiteral("extract"))};
+    const QString caption = SettingsForm::caption(object);
+    return {caption, caption};
+}
+
+} // namespace
+
 SettingsForm::SettingsForm(Ui::MainWindow& ui, QWidget& window, const SessionState& session, QObject* parent)
     : QObject(parent), m_ui(ui), m_window(window), m_session(session)
 {
-    // Each numeric edit keeps its range when it loses the focus.
+    // Each numeric edit keeps its range when it loses the focus, and says so when it replaced what
+    // was typed (a silent change would go unnoticed until the unit does something else).
     for (QLineEdit* e : m_ui.TabItem2->findChildren<QLineEdit*>()) {
         if (const auto range = Limits::rangeFor(e->objectName()))
-            connect(e, &QLineEdit::editingFinished, this, [e, r = *range] { e->setText(Limits::checked(e->text(), r)); });
+            connect(e, &QLineEdit::editingFinished, this, [this, e, r = *range] {
+                const QString typed = e->text();
+                const QString kept = Limits::checked(typed, r);
+                e->setText(kept);
+                const auto number = NumberText::toInt(typed.trimmed());
+                if (!number || *number < r.min || *number > r.max) {
+                    const Bilingual name = editName(e->objectName());
+                    emit valueReplaced({QStringLiteral("%1: dozwolone %2–%3 — wpisano %4.").arg(name.pl).arg(r.min).arg(r.max).arg(kept),
+                                        QStringLiteral("%1: allowed %2–%3 — set to %4.").arg(name.en).arg(r.min).arg(r.max).arg(kept)});
+                }
+            });
     }
+    showRanges();
     for (const Dependents& d : dependents())
         connect(control<QCheckBox>(d.checkBox), &QCheckBox::toggled, this, &SettingsForm::updateDependents);
     updateDependents();
@@ -49,6 +78,15 @@ void SettingsForm::selectClamped(QComboBox* list, int index)
                                    .in(m_session.language)
                              : QString());
     list->setStyleSheet(clamped ? QStringLiteral("color: #e0a030;") : QString());
+}
+
+void SettingsForm::showRanges()
+{
+    for (QLineEdit* e : m_ui.TabItem2->findChildren<QLineEdit*>())
+        if (const auto r = Limits::rangeFor(e->objectName()))
+            e->setToolTip(Bilingual{QStringLiteral("Dozwolone %1–%2 (poza zakresem: %3)").arg(r->min).arg(r->max).arg(r->replacement),
+                                    QStringLiteral("Allowed %1–%2 (outside: %3)").arg(r->min).arg(r->max).arg(r->replacement)}
+                              .in(m_session.language));
 }
 
 QString SettingsForm::caption(const QString& objectName)

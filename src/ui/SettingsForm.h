@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Bilingual.h"
 #include "unit/UnitSettings.h"
 
 #include <QHash>
@@ -26,6 +27,12 @@ public:
 
     // The caption of an edit for messages ("Temp. Nagrzewnicy"), else its object name.
     static QString caption(const QString& objectName);
+    // Each checked edit's range in its tooltip, in the language of the moment.
+    void showRanges();
+
+signals:
+    // A value the user typed was outside its edit's range (or no number) and was replaced.
+    void valueReplaced(const Bilingual& said);
 
 private:
     void updateDependents();
