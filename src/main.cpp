@@ -28,10 +28,12 @@ int exportHistory(int argc, char* argv[])
     Settings settings;
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // The language the user chose in the window; English where none was ever chosen.
+    const bool chosen = settings.store().contains(Settings::name(Settings::Key::InterfaceLanguage));
+    const Language language = chosen ? languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)) : Language::English;
     return HistoryCommand::run(QCoreApplication::arguments(),
                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"),
-                               settings.text(Settings::Key::RLogin), languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)),
-                               out, err);
+                               settings.text(Settings::Key::RLogin), language, out, err);
 }
 
 } // namespace

@@ -119,12 +119,28 @@ private slots:
     void csvIsTheSameInEveryLocale()
     {
         QLocale::setDefault(QLocale(QLocale::Polish));
-        HistorySample s = sampleAt(base.addSecs(3661), -3.25, 55);
+        HistorySample s = sampleAt(base.addSecs(3661), -3.26, 55);
         s.pressure = 1013;
         const QList<QByteArray> lines = HistoryExport::csv({s}).split('\n');
         QVERIFY(lines[0].startsWith("time_utc,intake_c,exhaust_c,supply_c"));
-        QCOMPARE(lines[1], QByteArray("2026-12-01T01:01:01Z,-3.25,20,,,,,,,,1013,55,1,,0\r"));
+        QCOMPARE(lines[1], QByteArray("2026-12-01T01:01:01Z,-3.3,20.0,,,,,,,,1013,55,1,,0\r"));
         QLocale::setDefault(QLocale::c());
+    }
+
+    // Hourly averages at the record's precision: temperatures in tenths, the rest whole.
+    void csvRoundsToTheRecordsPrecision()
+    {
+        HistorySample s = sampleAt(base, 0.01833333, 54.4);
+        s.exhaust = -0.04;
+        s.humidity = 45.5;
+        s.pressure = 1012.6;
+        s.hourly = true;
+        const QList<QByteArray> fields = HistoryExport::row(s).trimmed().split(',');
+        QCOMPARE(fields.value(1), QByteArray("0.0"));
+        QCOMPARE(fields.value(2), QByteArray("0.0")); // not "-0.0"
+        QCOMPARE(fields.value(9), QByteArray("46"));
+        QCOMPARE(fields.value(10), QByteArray("1013"));
+        QCOMPARE(fields.value(11), QByteArray("54"));
     }
 
     void forecast_data()

@@ -249,7 +249,7 @@
     </message>
     <message>
         <source>Tryb Pracy</source>
-        <translation>Work Mode</translation>
+        <translation>Operating Mode</translation>
     </message>
     <message>
         <source>Wietrzenie</source>
@@ -489,7 +489,7 @@
     </message>
     <message>
         <source>Filtry RST</source>
-        <translation>Filters RST</translation>
+        <translation>Reset filters</translation>
     </message>
     <message>
         <source>Zapisz</source>
@@ -665,7 +665,7 @@
     </message>
     <message>
         <source>Temp. Min. Przed Reku</source>
-        <translation>Min. Temp. Before Recuperator</translation>
+        <translation>Min. Temp. Before Exchanger</translation>
     </message>
     <message>
         <source>-5</source>
@@ -673,11 +673,11 @@
     </message>
     <message>
         <source>GWC</source>
-        <translation type="unfinished"></translation>
+        <translation>GHE</translation>
     </message>
     <message>
         <source>Praca h</source>
-        <translation>Work h</translation>
+        <translation>Run h</translation>
     </message>
     <message>
         <source>3</source>
@@ -757,7 +757,7 @@
     </message>
     <message>
         <source>Harmonogram Pracy</source>
-        <translation>Work Schedule</translation>
+        <translation>Weekly Schedule</translation>
     </message>
     <message>
         <source>Tryb Podstawowy:</source>
@@ -769,7 +769,7 @@
     </message>
     <message>
         <source>Wyjscie</source>
-        <translation>Exit</translation>
+        <translation>Output</translation>
     </message>
     <message>
         <source>Pon</source>
@@ -853,7 +853,7 @@
     </message>
     <message>
         <source>Not Use</source>
-        <translation type="unfinished"></translation>
+        <translation>Not used</translation>
     </message>
     <message>
         <source>SSR1</source>
@@ -893,7 +893,7 @@
     </message>
     <message>
         <source>Nie</source>
-        <translation>No</translation>
+        <translation>Sun</translation>
     </message>
     <message>
         <source>P-N</source>
@@ -914,10 +914,6 @@
     <message>
         <source>(bez zużycia)</source>
         <translation>(not wearing)</translation>
-    </message>
-    <message>
-        <source>Kończę zapisywanie ustawień, potem wylogowanie…</source>
-        <translation>Finishing the save of the settings, then logging out…</translation>
     </message>
     <message numerus="yes">
         <source>(dni do wymiany: około %n)</source>

@@ -74,24 +74,40 @@ int run(const QStringList& arguments, const QString& folder, const QString& last
         say(QStringLiteral("Nie można otworzyć %1: %2").arg(path, db.error()), QStringLiteral("Cannot open %1: %2").arg(path, db.error()));
         return 1;
     }
-    const auto samples = db.all(*from, *to);
-    const QByteArray csv = HistoryExport::csv(samples);
+    // Row by row as the file is read: a year at full resolution never sits in memory.
     const QString target = args.at(2);
+    qint64 rows = 0;
     if (target == QLatin1String("-")) {
-        out << QString::fromUtf8(csv);
+        out << QString::fromUtf8(HistoryExport::header());
+        const bool read = db.forEach(*from, *to, [&](const HistorySample& s) {
+            out << QString::fromUtf8(HistoryExport::row(s));
+            ++rows;
+        });
         out.flush();
-    } else {
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-            say(QStringLiteral("Nie można zapisać %1: %2").arg(target, file.errorString()),
-                QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+        if (!read) {
+            say(QStringLiteral("Nie można odczytać %1: %2").arg(path, db.error()), QStringLiteral("Cannot read %1: %2").arg(path, db.error()));
             return 1;
         }
-        say(QStringLiteral("Zapisano wierszy: %1 do %2").arg(samples.size()).arg(target),
-            (samples.size() == 1 ? QStringLiteral("%1 row written to %2") : QStringLiteral("%1 rows written to %2"))
-                .arg(samples.size())
-                .arg(target));
+        return 0;
     }
+    QSaveFile file(target);
+    bool written = file.open(QIODevice::WriteOnly) && file.write(HistoryExport::header()) >= 0;
+    const bool read = written && db.forEach(*from, *to, [&](const HistorySample& s) {
+        written = written && file.write(HistoryExport::row(s)) >= 0;
+        ++rows;
+    });
+    if (!read && written) {
+        file.cancelWriting();
+        say(QStringLiteral("Nie można odczytać %1: %2").arg(path, db.error()), QStringLiteral("Cannot read %1: %2").arg(path, db.error()));
+        return 1;
+    }
+    if (!written || !file.commit()) {
+        say(QStringLiteral("Nie można zapisać %1: %2").arg(target, file.errorString()),
+            QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+        return 1;
+    }
+    say(QStringLiteral("Zapisano wierszy: %1 do %2").arg(rows).arg(target),
+        (rows == 1 ? QStringLiteral("%1 row written to %2") : QStringLiteral("%1 rows written to %2")).arg(rows).arg(target));
     return 0;
 }
 

@@ -139,11 +139,17 @@ bool HistoryDb::compact(const QDateTime& nowUtc)
 std::vector<HistorySample> HistoryDb::read(const QString& sql, qint64 from, qint64 to, qint64 bucket)
 {
     std::vector<HistorySample> out;
+    read(sql, from, to, bucket, [&out](const HistorySample& s) { out.push_back(s); });
+    return out;
+}
+
+bool HistoryDb::read(const QString& sql, qint64 from, qint64 to, qint64 bucket, const std::function<void(const HistorySample&)>& each)
+{
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         m_error = q.lastError().text();
-        return out;
+        return false;
     }
     q.addBindValue(from);
     q.addBindValue(to);
@@ -153,7 +159,7 @@ std::vector<HistorySample> HistoryDb::read(const QString& sql, qint64 from, qint
         q.addBindValue(bucket);
     if (!q.exec()) {
         m_error = q.lastError().text();
-        return out;
+        return false;
     }
     while (q.next()) {
         HistorySample s;
@@ -168,19 +174,29 @@ std::vector<HistorySample> HistoryDb::read(const QString& sql, qint64 from, qint
         if (!q.value(13).isNull())
             s.signalDbm = q.value(13).toInt();
         s.hourly = q.value(14).toInt() != 0;
-        out.push_back(s);
+        each(s);
     }
-    return out;
+    return true;
 }
+
+namespace {
+QString everySample(const QString& columns)
+{
+    return QStringLiteral("SELECT t, ") + columns + QStringLiteral(", 0 FROM samples WHERE t BETWEEN ? AND ? UNION ALL SELECT t, ")
+           + columns + QStringLiteral(", 1 FROM hourly WHERE t BETWEEN ? AND ? ORDER BY 1");
+}
+} // namespace
 
 std::vector<HistorySample> HistoryDb::all(const QDateTime& fromUtc, const QDateTime& toUtc)
 {
     if (!isOpen())
         return {};
-    return read(QStringLiteral("SELECT t, ") + columns + QStringLiteral(", 0 FROM samples WHERE t BETWEEN ? AND ? "
-                                                                       "UNION ALL SELECT t, ") + columns
-                    + QStringLiteral(", 1 FROM hourly WHERE t BETWEEN ? AND ? ORDER BY 1"),
-                fromUtc.toSecsSinceEpoch(), toUtc.toSecsSinceEpoch(), 0);
+    return read(everySample(columns), fromUtc.toSecsSinceEpoch(), toUtc.toSecsSinceEpoch(), 0);
+}
+
+bool HistoryDb::forEach(const QDateTime& fromUtc, const QDateTime& toUtc, const std::function<void(const HistorySample&)>& each)
+{
+    return isOpen() && read(everySample(columns), fromUtc.toSecsSinceEpoch(), toUtc.toSecsSinceEpoch(), 0, each);
 }
 
 std::vector<HistorySample> HistoryDb::range(const QDateTime& fromUtc, const QDateTime& toUtc, int maxPoints, qint64* bucketSeconds)

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The local history of one account: an SQLite file. Recent samples are kept as polled; older ones
@@ -36,11 +37,15 @@ public:
     std::vector<HistorySample> range(const QDateTime& fromUtc, const QDateTime& toUtc, int maxPoints, qint64* bucketSeconds = nullptr);
     // Every stored sample in [from, to], oldest first.
     std::vector<HistorySample> all(const QDateTime& fromUtc, const QDateTime& toUtc);
+    // The same, one at a time as they are read, none kept: a year of reports every 2 s is over a
+    // hundred megabytes as a list. False when the read failed (error()).
+    bool forEach(const QDateTime& fromUtc, const QDateTime& toUtc, const std::function<void(const HistorySample&)>& each);
     qint64 sampleCount();
 
 private:
     bool run(const QString& sql);
     std::vector<HistorySample> read(const QString& sql, qint64 from, qint64 to, qint64 bucket);
+    bool read(const QString& sql, qint64 from, qint64 to, qint64 bucket, const std::function<void(const HistorySample&)>& each);
 
     QString m_path;
     QString m_connection;

@@ -147,6 +147,7 @@ void HistoryTab::retranslate()
             for (const Metric& m : m_metrics)
                 if (series->property("metric").toString() == m.key)
                     series->setName(tr(m.label));
+    m_readout->clear(); // said in the other language; the next hover says it again
 }
 
 void HistoryTab::changeEvent(QEvent* event)
@@ -216,19 +217,28 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
             delete axis;
         }
         auto* time = new QDateTimeAxis;
+        time->setLabelsColor(palette().color(QPalette::WindowText));
         time->setFormat(shortRange ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM"));
         time->setRange(from.toLocalTime(), to.toLocalTime());
         chart->addAxis(time, Qt::AlignBottom);
+        // The chart in the window's colours (a dark style gets a dark chart).
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        chart->setBackgroundBrush(palette().brush(QPalette::Window));
+        chart->setTitleBrush(palette().brush(QPalette::WindowText));
+        chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
         QValueAxis* axes[2] = {new QValueAxis, nullptr};
         chart->addAxis(axes[0], Qt::AlignLeft);
         double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
         bool percent[2] = {false, false};
+        QString units[2];
         for (Metric& m : m_metrics) {
             if (m.chart != int(c))
                 continue;
             m.pieces = 0;
             const int side = m.rightAxis ? 1 : 0;
             percent[side] = qstrcmp(m.unit, "%") == 0;
+            units[side] = QString::fromUtf8(m.unit);
             if (side == 1 && !axes[1]) {
                 axes[1] = new QValueAxis;
                 chart->addAxis(axes[1], Qt::AlignRight);
@@ -261,6 +271,9 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
         for (int side = 0; side < 2; ++side) {
             if (!axes[side])
                 continue;
+            axes[side]->setTitleText(units[side]); // what the numbers are: °C, %, hPa
+            axes[side]->setLabelsColor(palette().color(QPalette::WindowText));
+            axes[side]->setTitleBrush(palette().brush(QPalette::WindowText));
             if (percent[side]) { // a share reads true only on its whole scale
                 axes[side]->setRange(0, 100);
                 axes[side]->setLabelFormat(QStringLiteral("%g"));

@@ -160,7 +160,7 @@ void UpdateWindow::showVersions()
                                         QStringLiteral("Last Ver is ") + own + QStringLiteral(". You are using the latest version.")}
                                   .in(lang));
     }
-    m_ui->Label3->setText(Bilingual{QStringLiteral("Aktualnie."), QStringLiteral("Actual.")}.in(lang) + QStringLiteral("\r\n")
+    m_ui->Label3->setText(Bilingual{QStringLiteral("Aktualnie."), QStringLiteral("Currently.")}.in(lang) + QStringLiteral("\r\n")
                           + m_session.firmwareLabel);
     if (!m_session.isLoginOk) {
         m_ui->Button_ConfigON->setEnabled(false);
