@@ -289,6 +289,15 @@ private slots:
         AppFixture f;
         QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
         o.db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000002000000000' WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}});
+        // Asked first: "no" changes nothing.
+        const QString before = f.text("Info_Label");
+        MessageBox::setNextAnswer(false);
+        QTest::mouseClick(f.main<QPushButton>("Button3"), Qt::LeftButton);
+        QCOMPARE(MessageBox::takeRecorded().size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(f.text("Info_Label"), before);
+        QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000"));
+        MessageBox::setNextAnswer(true);
         QTest::mouseClick(f.main<QPushButton>("Button3"), Qt::LeftButton);
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
         QTest::qWait(500); // the quick reset's "working" text stays readable
@@ -296,6 +305,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 12000);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelFilters"), QStringLiteral("100 %"), 8000);
         QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000")); // the other answer is kept
+        // The old filters' trend goes with them.
+        QTRY_COMPARE(f.text("LabelFilterForecast"), QStringLiteral("(za mało danych)"));
     }
 
     // The output-conflict rule switching the secondary heater off is said, not silent.

@@ -169,9 +169,17 @@ private slots:
         AppFixture f(s.cfg);
         QVERIFY(s.openLoggedIn(f));
         QTRY_VERIFY(UpdateScene::button(f, "Button_ConfigON")->isEnabled());
+        // Asked first: "no" sends nothing and the program stays.
+        MessageBox::setNextAnswer(false);
+        QTest::mouseClick(UpdateScene::button(f, "Button_ConfigON"), Qt::LeftButton);
+        QCOMPARE(MessageBox::takeRecorded().value(0).left(30), QStringLiteral("Włączyć tryb konfiguracji? Cen"));
+        QTest::qWait(300);
+        QCOMPARE(f.exits, 0);
+        QVERIFY(!s.unit.output().contains(QLatin1String("configuration mode on")));
+        MessageBox::setNextAnswer(true);
         QTest::mouseClick(UpdateScene::button(f, "Button_ConfigON"), Qt::LeftButton);
         QTRY_COMPARE(f.exits, 1);
-        QCOMPARE(MessageBox::takeRecorded().value(0).left(44), QStringLiteral("Właczono zdalnie tryb konfiguracji. Nastąpi "));
+        QCOMPARE(MessageBox::takeRecorded().value(1).left(44), QStringLiteral("Właczono zdalnie tryb konfiguracji. Nastąpi "));
         QVERIFY(UpdateScene::button(f, "Button_ConfigOFF")->isEnabled());
         QVERIFY(s.unit.waitForOutput(QStringLiteral("configuration mode on")));
         QTest::mouseClick(UpdateScene::button(f, "Button_ConfigOFF"), Qt::LeftButton);

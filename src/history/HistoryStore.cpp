@@ -90,14 +90,15 @@ void HistoryStore::exportCsv(const QDateTime& fromUtc, const QDateTime& toUtc, c
     }, [done = std::move(done)](const std::pair<qint64, QString>& r) { done(r.first, r.second); });
 }
 
-void HistoryStore::forecastFilter(const QDateTime& nowUtc, const QObject* context,
+void HistoryStore::forecastFilter(const QDateTime& nowUtc, const QDateTime& sinceUtc, const QObject* context,
                                   std::function<void(const FilterForecast::Estimate&)> done)
 {
-    m_worker.post(context, [db = m_db, nowUtc] {
+    m_worker.post(context, [db = m_db, nowUtc, sinceUtc] {
         if (!*db)
             return FilterForecast::Estimate{};
         // Hourly points of the last 60 days are plenty for a straight line.
-        const Samples samples = (*db)->range(nowUtc.addDays(-60), nowUtc, 60 * 24);
+        const QDateTime from = sinceUtc.isValid() && sinceUtc > nowUtc.addDays(-60) ? sinceUtc : nowUtc.addDays(-60);
+        const Samples samples = (*db)->range(from, nowUtc, 60 * 24);
         return FilterForecast::estimate(samples, nowUtc);
     }, std::move(done));
 }

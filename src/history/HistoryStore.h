@@ -40,7 +40,10 @@ public:
     // Writes every stored sample in [from, to] to `path` as CSV; done(rows, error).
     void exportCsv(const QDateTime& fromUtc, const QDateTime& toUtc, const QString& path, const QObject* context,
                    std::function<void(qint64 rows, const QString& error)> done);
-    void forecastFilter(const QDateTime& nowUtc, const QObject* context, std::function<void(const FilterForecast::Estimate&)> done);
+    // The filter's estimate from the readings since `sinceUtc` (invalid: all there are; after a
+    // filter reset, the readings before it say nothing of the new filters).
+    void forecastFilter(const QDateTime& nowUtc, const QDateTime& sinceUtc, const QObject* context,
+                        std::function<void(const FilterForecast::Estimate&)> done);
     void compact(const QDateTime& nowUtc);
 
     // Waits until everything posted so far is on disk (tests, shutdown).

@@ -42,7 +42,7 @@ FirmwarePanel::FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, Sessio
     QTableWidget* grid = m_ui.StringGrid1;
     grid->setRowCount(3);
     grid->setColumnCount(3);
-    grid->setHorizontalHeaderLabels({QString(), QString(), QString()});
+    grid->horizontalHeader()->hide(); // the columns need no captions, and an empty header row looks like a missing row
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(26);
     grid->setColumnWidth(0, 150);
@@ -85,6 +85,9 @@ void FirmwarePanel::fillImageList()
         setCell(m_ui.StringGrid1, r, 0, Catalogue::formatFirmwareNumber(row.number));
         setCell(m_ui.StringGrid1, r, 1, row.file);
     }
+    // A row with nothing in it is not shown (its index stays the catalogue row's).
+    for (int r = 0; r < 3; ++r)
+        m_ui.StringGrid1->setRowHidden(r, cellText(m_ui.StringGrid1, r, 0).size() <= 1);
 }
 
 void FirmwarePanel::showImageDownload(const QString& file, qint64 received, qint64 total)
@@ -240,6 +243,14 @@ void FirmwarePanel::showConfigMode()
 
 void FirmwarePanel::switchConfigMode(bool on)
 {
+    // Switching it on sends the unit off the home network and ends this program: asked first.
+    if (on && !MessageBox::question(window(), QStringLiteral("Config Mode ON"),
+                                    Bilingual{QStringLiteral("Włączyć tryb konfiguracji? Centrala opuści sieć domową i otworzy sieć "
+                                                             "Vantorel_Config, a program się zamknie."),
+                                              QStringLiteral("Switch on configuration mode? The unit leaves the home network and opens "
+                                                             "the Vantorel_Config network, and this program closes.")}
+                                        .in(m_session.language)))
+        return;
     m_ui.Button_ConfigON->setEnabled(false);
     m_ui.Button_ConfigOFF->setEnabled(false);
     const QString login = m_session.login;

@@ -88,6 +88,14 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     // The filter's trend changes slowly: a new estimate every ten minutes is plenty.
     m_forecastTimer.setInterval(10 * 60 * 1000);
     connect(&m_forecastTimer, &QTimer::timeout, this, &MainWindow::showFilterForecast);
+    // New filters: the old ones' trend says nothing of them; the estimate starts again.
+    connect(&services.saver(), &ParameterSaver::filterResetFinished, this, [this](bool stored) {
+        if (!stored)
+            return;
+        m_filterResetUtc = QDateTime::currentDateTimeUtc();
+        m_ui->LabelFilterForecast->setToolTip(QString());
+        showFilterForecast();
+    });
     retranslate();
     // What the device link says goes to the status line, in the language of the moment.
     connect(&services.device(), &DeviceLink::status, this,
@@ -156,7 +164,7 @@ void MainWindow::showFilterForecast()
         m_ui->LabelFilterForecast->clear();
         return;
     }
-    m_services.history().forecastFilter(QDateTime::currentDateTimeUtc(), this, [this](const FilterForecast::Estimate& e) {
+    m_services.history().forecastFilter(QDateTime::currentDateTimeUtc(), m_filterResetUtc, this, [this](const FilterForecast::Estimate& e) {
         if (!m_session.isLoginOk)
             return;
         switch (e.kind) {
@@ -207,6 +215,7 @@ void MainWindow::finishLogOut()
     m_forecastTimer.stop();
     m_session.isLoginOk = false;
     m_session.login.clear();
+    m_filterResetUtc = QDateTime();
     m_services.database().signOut(); // an own identity is the account's alone
     m_services.history().openAccount(QString());
     m_liveView->forgetAccount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<ModeAndOutputs> m_modeAndOutputs;
     HistoryTab* m_historyTab = nullptr; // owned by the tab widget
     QTimer m_forecastTimer;
+    QDateTime m_filterResetUtc; // this session's filter reset, if any
     bool m_sessionOpen = false; // from showing after a login (or without one) until logging out
     bool m_loggingOut = false;
 };

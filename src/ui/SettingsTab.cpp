@@ -176,6 +176,14 @@ void SettingsTab::resetFilter()
 {
     if (!requireLogin())
         return;
+    // Not to be undone from here: asked first.
+    if (!MessageBox::question(m_ui.TabItem2->window(), Bilingual{QStringLiteral("Filtry"), QStringLiteral("Filters")}.in(m_session.language),
+                              Bilingual{QStringLiteral("Wyzerować licznik zużycia filtrów? Zrób to po wymianie filtrów: centrala zacznie "
+                                                       "liczyć od 100 %."),
+                                        QStringLiteral("Reset the filter wear counter? Do it after changing the filters: the unit starts "
+                                                       "counting from 100 % again.")}
+                                  .in(m_session.language)))
+        return;
     m_status.working(Bilingual{QStringLiteral("Resetowanie Filtrow ......."), QStringLiteral("Resetowanie Filtrow .......")});
     m_ui.Button3->setEnabled(false);
     m_saver.resetFilter(m_session.login);

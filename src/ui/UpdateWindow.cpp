@@ -33,7 +33,6 @@ bool launchInstaller(const QString& path)
 }
 
 const QString green = QStringLiteral("color: #90EE90;");
-const QString red = QStringLiteral("color: #FF0000;");
 
 } // namespace
 
@@ -151,8 +150,10 @@ void UpdateWindow::showVersions()
 
     const QString own = SessionState::softwareVersion;
     if (SessionState::versionNumber < m_fields.newVersion) {
-        m_ui->Label1->setText(Bilingual{QStringLiteral("Nowa Wersja ") + m_fields.versionName + QStringLiteral(" dostepna. Zaktualizowac ?"),
-                                        QStringLiteral("New Version ") + m_fields.versionName + QStringLiteral(" available. Download ?")}
+        // The cache keeps the number, not the name: offline, the name is made from it (210 -> 2.10).
+        const QString name = m_fields.versionName.isEmpty() ? Catalogue::firmwareVersionText(m_fields.newVersion) : m_fields.versionName;
+        m_ui->Label1->setText(Bilingual{QStringLiteral("Nowa Wersja ") + name + QStringLiteral(" dostepna. Zaktualizowac ?"),
+                                        QStringLiteral("New Version ") + name + QStringLiteral(" available. Download ?")}
                                   .in(lang));
         m_ui->Button1->setEnabled(true);
     } else {
@@ -172,7 +173,8 @@ void UpdateWindow::showVersions()
     const QString current = at >= 0 ? label.mid(at + 4).trimmed() : QString();
     const auto* newest = m_ui->StringGrid1->item(0, 0);
     const bool upToDate = newest && current == newest->text();
-    m_ui->Label3->setStyleSheet(upToDate ? green : red);
+    // Green when the unit runs the newest image; an older one is an update to offer, not a fault.
+    m_ui->Label3->setStyleSheet(upToDate ? green : QString());
     m_ui->Label3->setProperty("upToDate", upToDate);
     m_wifiModule->showUnitVersion(m_espVersion);
 

@@ -9,7 +9,6 @@
 
 namespace {
 const QString green = QStringLiteral("color: #90EE90;");
-const QString red = QStringLiteral("color: #FF0000;");
 const QString unknownVersion = QStringLiteral("0.0.0");
 } // namespace
 
@@ -19,7 +18,7 @@ WifiModulePanel::WifiModulePanel(Ui::UpdateWindow& ui, const SessionState& sessi
     QTableWidget* grid = m_ui.StringGrid2;
     grid->setRowCount(1);
     grid->setColumnCount(2);
-    grid->setHorizontalHeaderLabels({QString(), QString()});
+    grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(26);
     grid->setColumnWidth(0, 150);
@@ -54,7 +53,8 @@ void WifiModulePanel::showCatalogue(const QString& espVersion, const QString& de
 void WifiModulePanel::showUnitVersion(const QString& espVersion)
 {
     m_ui.LabelWiFiFirmwareVersion->setText(QStringLiteral("Wi-Fi Firmware ver. nr. ") + m_session.wifiFirmwareVersion);
-    m_ui.LabelWiFiFirmwareVersion->setStyleSheet(m_session.wifiFirmwareVersion == espVersion ? green : red);
+    // Green when it runs the newest; an older one is no fault, and is not painted as one.
+    m_ui.LabelWiFiFirmwareVersion->setStyleSheet(m_session.wifiFirmwareVersion == espVersion ? green : QString());
     m_ui.LabelWiFiFirmwareVersion->setProperty("upToDate", m_session.wifiFirmwareVersion == espVersion);
 }
 
