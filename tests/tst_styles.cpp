@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -23,6 +24,32 @@ QImage render(const QString& sheet, bool checked, bool enabled)
     window.resize(160, 40);
     window.ensurePolished();
     return window.grab().toImage();
+}
+
+// A push button's picture, enabled or not.
+QImage renderButton(const QString& sheet, bool enabled)
+{
+    QWidget window;
+    window.setStyleSheet(sheet);
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Zapisz"), &window);
+    layout->addWidget(button);
+    button->setEnabled(enabled);
+    window.resize(160, 50);
+    window.ensurePolished();
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How far apart two pictures of the same size are: the mean difference of a channel, 0..255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 } // namespace
@@ -61,6 +88,19 @@ private slots:
                     QVERIFY2(pictures.at(a) != pictures.at(b),
                              qPrintable(QStringLiteral("%1 looks like %2").arg(QLatin1String(states[a].name), QLatin1String(states[b].name))));
         }
+    }
+
+    // A button that cannot be pressed looks so, in every style: not a pixel of antialiasing apart,
+    // a difference an eye sees (its face or its text fades).
+    void disabledButtonsLookDisabled_data() { statesAreDistinct_data(); }
+    void disabledButtonsLookDisabled()
+    {
+        QFETCH(QString, style);
+        const Styles::Loaded loaded = Styles::load(QStringLiteral(VANTOREL_STYLES_DIR "/"), style);
+        QVERIFY2(loaded.sheet, qPrintable(loaded.message));
+        const double difference = meanDifference(renderButton(*loaded.sheet, true), renderButton(*loaded.sheet, false));
+        qInfo("%s: enabled and disabled buttons differ by %.1f levels on average", qPrintable(style), difference);
+        QVERIFY2(difference >= 4.0, qPrintable(QString::number(difference)));
     }
 };
 

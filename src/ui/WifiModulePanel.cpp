@@ -23,6 +23,7 @@ WifiModulePanel::WifiModulePanel(Ui::UpdateWindow& ui, const SessionState& sessi
     grid->verticalHeader()->setDefaultSectionSize(26);
     grid->setColumnWidth(0, 150);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setRowHidden(0, true); // until the catalogue names a module version
     connect(grid, &QTableWidget::cellClicked, this, [this](int row) { selectModule(row); });
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0)
@@ -48,6 +49,7 @@ void WifiModulePanel::showCatalogue(const QString& espVersion, const QString& de
             m_ui.StringGrid2->setItem(0, column, new QTableWidgetItem);
     m_ui.StringGrid2->item(0, 0)->setText(QStringLiteral("ESP32 version ") + espVersion);
     m_ui.StringGrid2->item(0, 1)->setText(details);
+    m_ui.StringGrid2->setRowHidden(0, false);
 }
 
 void WifiModulePanel::showUnitVersion(const QString& espVersion)
