@@ -258,7 +258,7 @@ private slots:
         QTRY_COMPARE(label->text(), QStringLiteral("Wyszukiwanie Zakonczone."));
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("Café Góra"));
-        QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("StringGrid3"))->item(1, 0)->text(), QStringLiteral("-7"));
+        QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("StringGrid3"))->item(1, 0)->text(), QStringLiteral("-7 dBm"));
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Host Połączony"));
         QVERIFY(!choose->isEnabled());
         if (const QString dir = qEnvironmentVariable("VANTOREL_SCREENSHOT_DIR"); !dir.isEmpty())

@@ -7,6 +7,7 @@
 #include "device/DeviceLink.h"
 #include "device/Exchanges.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QShowEvent>
 
@@ -29,14 +30,29 @@ NetworksWindow::NetworksWindow(SessionState& session, DeviceLink& device, const 
 {
     m_ui->setupUi(this);
     InterfaceLanguage::track(this, "NetworksWindow");
-    const int widths[] = {279, 89, 47};
+    // Three lists side by side read as one table: each column fills its list, a row selected in
+    // the names is selected in all three.
     QTableWidget* grids[] = {m_ui->StringGrid1, m_ui->StringGrid2, m_ui->StringGrid3};
-    for (int i = 0; i < 3; ++i) {
-        grids[i]->setColumnCount(1);
-        grids[i]->setColumnWidth(0, widths[i]);
-        grids[i]->setRowCount(0);
-        grids[i]->horizontalHeader()->hide();
-        grids[i]->verticalHeader()->hide();
+    for (QTableWidget* grid : grids) {
+        grid->setColumnCount(1);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setRowCount(0);
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setWordWrap(false);
+    }
+    // Room as the texts need it: names widest, then the security ("WPA_WPA2_PSK"), then the level.
+    m_ui->layout8->setColumnStretch(0, 5);
+    m_ui->layout8->setColumnStretch(1, 3);
+    m_ui->layout8->setColumnStretch(2, 2);
+    for (QTableWidget* follower : {m_ui->StringGrid2, m_ui->StringGrid3}) {
+        follower->setFocusPolicy(Qt::NoFocus);
+        connect(m_ui->StringGrid1, &QTableWidget::currentCellChanged, follower, [follower](int row) {
+            if (row >= 0 && row < follower->rowCount())
+                follower->selectRow(row);
+        });
+        connect(follower, &QTableWidget::cellClicked, m_ui->StringGrid1, [this](int row) { m_ui->StringGrid1->setCurrentCell(row, 0); });
     }
     connect(m_ui->ButtonScan, &QPushButton::clicked, this, &NetworksWindow::scanNetworks);
     connect(m_ui->ButtonConnect, &QPushButton::clicked, this, &NetworksWindow::chooseNetwork);
@@ -100,7 +116,8 @@ void NetworksWindow::scanNetworks()
                     const Exchanges::Network& n = scan.networks.at(r);
                     setCell(m_ui->StringGrid1, r, n.name);
                     setCell(m_ui->StringGrid2, r, n.security);
-                    setCell(m_ui->StringGrid3, r, n.signal);
+                    // With its unit: the main window shows a percentage, this is the radio's level.
+                    setCell(m_ui->StringGrid3, r, n.signal.isEmpty() ? QString() : n.signal + QStringLiteral(" dBm"));
                 }
             }
             m_ui->LabelNet->setText(Bilingual{QStringLiteral("Wyszukiwanie Zakonczone."), QStringLiteral("Searching Done.")}.in(lang));
