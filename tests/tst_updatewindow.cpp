@@ -266,6 +266,37 @@ private slots:
     }
 
     // A chosen file that is gone by "YES": nothing starts, and the window says so.
+    // The figure by the download bar is the bar's own, whatever the server says of the size.
+    void downloadBarAndLabelAgree_data()
+    {
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("half") << qint64(100) << qint64(200) << 100 << 50 << QStringLiteral("Pobrano: 50%");
+        QTest::newRow("done") << qint64(200) << qint64(200) << 100 << 100 << QStringLiteral("Pobrano: 100%");
+        QTest::newRow("more than announced") << qint64(300) << qint64(200) << 100 << 100 << QStringLiteral("Pobrano: 100%");
+        QTest::newRow("size unknown") << qint64(5000) << qint64(0) << 0 << -1 << QStringLiteral("Pobrano: 4 KiB");
+    }
+    void downloadBarAndLabelAgree()
+    {
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(QString, beside);
+        AppFixture f;
+        UpdateWindow& w = f.app->updateWindow();
+        emit f.services().updates().downloadProgress(QStringLiteral("image.bin"), received, total);
+        auto* bar = w.findChild<QProgressBar*>(QStringLiteral("ProgressBarFirmware"));
+        QCOMPARE(bar->maximum(), maximum);
+        if (value >= 0)
+            QCOMPARE(bar->value(), value);
+        QCOMPARE(UpdateScene::label(f, "Labelproc")->text(), beside);
+        QVERIFY(!UpdateScene::label(f, "LabelFirmware")->text().contains(QStringLiteral(" 0 %")));
+    }
+
     void chosenFileGoneBeforeYes()
     {
         UpdateScene s;

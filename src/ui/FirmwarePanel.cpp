@@ -13,6 +13,8 @@
 #include "unit/CommandWord.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QHeaderView>
 
 namespace {
@@ -92,10 +94,23 @@ void FirmwarePanel::fillImageList()
 
 void FirmwarePanel::showImageDownload(const QString& file, qint64 received, qint64 total)
 {
-    const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
+    // The bar and both labels by it say the same thing: the figure beside the bar is the bar's.
+    const Language lang = m_session.language;
+    if (total <= 0) {
+        // A server that does not say the size: a busy bar and the kibibytes so far, not a 0 % that never moves.
+        const QString kib = QString::number(received / 1024);
+        m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Pobieranie %1: %2 KiB").arg(file, kib),
+                                              QStringLiteral("Downloading %1: %2 KiB").arg(file, kib)}
+                                        .in(lang));
+        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Pobrano: %1 KiB").arg(kib), QStringLiteral("Downloaded: %1 KiB").arg(kib)}.in(lang));
+        m_ui.ProgressBarFirmware->setRange(0, 0);
+        return;
+    }
+    const int percent = static_cast<int>(std::clamp<qint64>(received * 100 / total, 0, 100));
     m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Pobieranie %1: %2 %").arg(file).arg(percent),
                                           QStringLiteral("Downloading %1: %2 %").arg(file).arg(percent)}
-                                    .in(m_session.language));
+                                    .in(lang));
+    m_ui.Labelproc->setText(Bilingual{QStringLiteral("Pobrano: %1%").arg(percent), QStringLiteral("Downloaded: %1%").arg(percent)}.in(lang));
     m_ui.ProgressBarFirmware->setRange(0, 100);
     m_ui.ProgressBarFirmware->setValue(percent);
 }
@@ -197,6 +212,8 @@ void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
     switch (e.kind) {
     case Kind::Started:
         m_ui.ProgressBarFirmware2->setValue(0);
+        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Wysłano: 0%"), QStringLiteral("Upload: 0%")}.in(m_session.language));
+        m_ui.Labelproc2->setText(Bilingual{QStringLiteral("Programowanie: 0%"), QStringLiteral("Programming: 0%")}.in(m_session.language));
         m_ui.LabelFirmware->setText(e.text.in(m_session.language));
         m_ui.ProgressBarFirmware->setRange(0, static_cast<int>(qMax<qint64>(e.total, 1)));
         m_ui.ProgressBarFirmware->setValue(0);
