@@ -5,9 +5,12 @@
 //   - poll time under an added round-trip delay d / d:                                  <= 1.5
 //   - longest stall of the GUI thread while polling a server 2 s away:                  < 50 ms
 //   - own accounts: poll through the account's view / through the table, full cloud:    < 1.2
+//   - login click to the first live value, through the windows, round trip + d
+//     / one new connection, the login and the first poll (the floor):                   <= 1.3
 // Run it with scripts/bench.sh (a private MariaDB, like the tests).
 //   db-bench [--rows N] [--accounts N] [--delay-ms D]
 #include "CountingProxy.h"
+#include "FirstValue.h"
 
 #include "app/LoginService.h"
 #include "app/PasswordHash.h"
@@ -18,7 +21,7 @@
 #include "unit/ParameterSaver.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -36,7 +39,8 @@ namespace {
 
 const QString benchLogin = QStringLiteral("bench.owner");
 const QString benchPassword = QStringLiteral("bench-password");
-const QString liveRecord = QStringLiteral("0T0215L0_+21.5_+19.2_+04.1_+12.7_078_3_2_1_0_1_0_1_0_+21.0_45_1013_087_1_");
+// As the unit writes it: intake;exhaust;supply;extract;...; filter in the 10th field.
+const QString liveRecord = QStringLiteral("052;078;191;217;00000000000;030;035;5;0000000000000000000000000;087;215;1012;045;00000770;104;060;");
 
 // Runs `start` and spins the event loop until `finished` is called (or 60 s pass).
 double timedMs(const std::function<void(std::function<void()>)>& start)
@@ -228,7 +232,9 @@ void showViewPlan(TestDb& fullAdmin, const DatabaseEndpoint& full)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the windows are measured, not shown
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("vantorel.*.debug=false\nvantorel.db.warning=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Costs of the database link on the program's code paths."));
@@ -382,12 +388,23 @@ int main(int argc, char** argv)
     const FirstPoll connectDelayed = connectOnly(viaProxy, proxy);
     const FirstPoll sharedFirstDelayed = loginAndFirstPoll(viaProxy, proxy, session);
     const FirstPoll ownFirstDelayed = loginAndFirstPoll(own, proxy, session);
+    // The same through the windows: nothing on the way but what the floor already pays.
+    DeploymentConfig program = TestDb::config();
+    program.database = viaProxy;
+    std::vector<double> floorMs, clickMs;
+    for (int i = 0; i < 5; ++i) {
+        floorMs.push_back(loginAndFirstPoll(viaProxy, proxy, session).ms);
+        clickMs.push_back(clickToFirstValueMs(program, benchLogin, benchPassword));
+    }
     proxy.setDelayMs(0);
+    const double clickFloor = median(floorMs);
+    const double clickShown = median(clickMs);
+    const double clickRatio = clickShown > 0 ? clickShown / clickFloor : 99;
 
     const double scalePoll = pollBig / pollSmall;
     const double scaleLogin = loginBig / loginSmall;
     const double delayRatio = pollDelayed / delayMs;
-    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50 && scaleView < 1.2;
+    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50 && scaleView < 1.2 && clickRatio <= 1.3;
 
     std::printf("%-46s %12s %12s\n", "", "round trips", "bytes");
     std::printf("%-46s %12.1f %12.0f\n", "steady poll", pollCost.roundTrips, pollCost.bytes);
@@ -405,6 +422,9 @@ int main(int argc, char** argv)
     std::printf("%-46s %12.1f %12.0f\n", "new TLS connection: round trips, bytes", connectCost.cost.roundTrips, connectCost.cost.bytes);
     std::printf("%-46s %12.1f ms  (%.1f ms with no added delay)\n",
                 QStringLiteral("new TLS connection, round trip + %1 ms").arg(delayMs).toUtf8().constData(), connectDelayed.ms, connectCost.ms);
+    std::printf("%-46s %12.1f ms  = %.2f x the floor (%.1f ms)%s\n",
+                QStringLiteral("login click to first value, round trip + %1 ms").arg(delayMs).toUtf8().constData(), clickShown,
+                clickRatio, clickFloor, clickRatio <= 1.3 ? "" : "  OUT OF BOUNDS (<= 1.3)");
     std::printf("%-46s %12lld ms%s\n", "GUI thread's longest stall, server 2 s away", static_cast<long long>(longestStallMs),
                 longestStallMs < 50 ? "" : "  OUT OF BOUNDS (< 50)");
 

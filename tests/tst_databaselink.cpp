@@ -66,7 +66,8 @@ private slots:
         QVERIFY(again != id);
     }
 
-    // The connection stays open between exchanges.
+    // The connection stays open between exchanges, and when asked again for the server it is on
+    // (opening the main window does so right after logging in); another server setting reconnects.
     void keepsTheConnection()
     {
         DatabaseLink link(TestDb::endpoint());
@@ -76,6 +77,14 @@ private slots:
         };
         const qlonglong first = run(link, connectionId);
         QCOMPARE(run(link, connectionId), first);
+        link.reconfigure(TestDb::endpoint());
+        QCOMPARE(run(link, connectionId), first);
+        DatabaseEndpoint other = TestDb::endpoint();
+        other.tls = TlsMode::Preferred;
+        link.reconfigure(other);
+        const qlonglong second = run(link, connectionId);
+        QVERIFY(second > 0);
+        QVERIFY(second != first);
     }
 
     void failedStatementIsReported()

@@ -24,6 +24,8 @@ struct DatabaseEndpoint
     AccountMode accounts = AccountMode::Shared;
     TlsMode tls = TlsMode::Preferred;
     QString ca;       // a CA file the server's certificate must chain to; empty: the system's
+
+    bool operator==(const DatabaseEndpoint&) const = default;
 };
 
 struct DeviceEndpoint

@@ -51,6 +51,10 @@ bool DbSession::EnsureMyConnection()
 
 void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
 {
+    // Asked again for the server it is already on (opening the main window does so right after
+    // logging in): the open connection and its prepared statements serve as they are.
+    if (endpoint == m_endpoint && m_connection.isOpen())
+        return;
     closeConnection();
     m_endpoint = endpoint;
     EnsureMyConnection();

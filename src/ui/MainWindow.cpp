@@ -252,8 +252,7 @@ void MainWindow::openSession()
     setWindowTitle(QStringLiteral("Vantorel 2025 rev.") + SessionState::softwareVersion);
     m_wifiSection->loadStored();
     m_ui->ComboLang->setCurrentIndex(m_settings.number(Settings::Key::Language));
-    m_session.serverNrFromRegistry = m_settings.number(Settings::Key::ServerNr);
-    (m_session.serverNrFromRegistry != 0 ? m_ui->RadioServer2 : m_ui->RadioServer1)->setChecked(true);
+    showStoredServerProfile(); // showing the stored choice is no new choice: no reconnect for it
     m_stylePicker->selectSavedStyle();
 
     m_ui->TabControl1->setCurrentWidget(m_ui->TabItem1);
@@ -261,8 +260,8 @@ void MainWindow::openSession()
 
     PollCycle& poll = m_services.poll();
     if (m_session.isLoginOk) {
+        poll.pollNow(); // the live values first: the settings' read can wait behind them
         m_settingsTab->loadReportedSettings();
-        poll.pollNow();
         m_liveView->showConnecting(); // "connected" once the first report is read and recent
         poll.setEnabled(true);
         m_services.history().openAccount(m_session.login);
