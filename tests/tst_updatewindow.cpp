@@ -36,9 +36,11 @@ QByteArray fileBytes(const QString& path)
 }
 
 // The longest time the event loop went without running a 20 ms beat.
+// Armed where the measured work starts, after the first showing of the windows, whose building
+// and polishing is the GUI thread's own work and takes longest on a busy machine.
 struct StallMeter
 {
-    StallMeter()
+    void start()
     {
         clock.start();
         QObject::connect(&beat, &QTimer::timeout, &beat, [this] {
@@ -93,13 +95,15 @@ struct UpdateScene
             file.write(QByteArray(ssid) + '\n');
     }
     // Logged in, the update window opened and its check finished.
-    bool openLoggedIn(AppFixture& f)
+    bool openLoggedIn(AppFixture& f, StallMeter* fromClick = nullptr)
     {
         if (!f.logInAndWait(login, QStringLiteral("pw")))
             return false;
         if (!QTest::qWaitFor([&] { return f.text("LabelFirmware") == QLatin1String("Firmware ver 3.02"); }, 10000))
             return false;
         QSignalSpy loaded(&f.services().updates(), &UpdateService::cacheLoaded); // read once the check is over
+        if (fromClick)
+            fromClick->start();
         QTest::mouseClick(f.main<QPushButton>("Button2"), Qt::LeftButton);      // "Update.."
         return loaded.wait(15000) && f.app->updateWindow().isVisible();
     }
@@ -140,7 +144,7 @@ private slots:
         QVERIFY(s.ready());
         AppFixture f(s.cfg);
         StallMeter stalls;
-        QVERIFY(s.openLoggedIn(f));
+        QVERIFY(s.openLoggedIn(f, &stalls));
         UpdateWindow& w = f.app->updateWindow();
         QVERIFY(!f.services().poll().isEnabled()); // the window pauses the poll
         QCOMPARE(UpdateScene::label(f, "Label1")->text(), QStringLiteral("Nowa Wersja 2.10 dostepna. Zaktualizowac ?"));
@@ -242,7 +246,6 @@ private slots:
         UpdateWindow& w = f.app->updateWindow();
         auto* install = w.findChild<QPushButton*>(QStringLiteral("ButtonDF"));
         auto* images = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
-        StallMeter stalls;
         QTest::mouseClick(f.main<QPushButton>("Button2"), Qt::LeftButton);
         QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
         QVERIFY(!UpdateScene::button(f, "Button_ConfigON")->isVisible());
@@ -251,6 +254,8 @@ private slots:
         images->setCurrentCell(0, 0);
         QVERIFY(install->isEnabled());
         QCOMPARE(UpdateScene::label(f, "LabelFirmware")->text(), QStringLiteral("Wybrano 3.03 Czy napewno pobrac i wgrac Firmware ?"));
+        StallMeter stalls;
+        stalls.start();
         QTest::mouseClick(install, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Aktualizacja zakończona pomyślnie. Zrestartowano urządzenie.")}, 15000);
         QTRY_VERIFY(install->isEnabled());
