@@ -1,4 +1,5 @@
 #include "base/DeploymentConfig.h"
+#include "app/CommandLine.h"
 #include "app/HistoryCommand.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
@@ -20,29 +21,54 @@ void nameTheProgram()
     QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
 }
 
-// For scripts: no window, no display needed.
-int exportHistory(int argc, char* argv[])
+// The language the user chose in the window; English where none was ever chosen.
+Language commandLineLanguage(Settings& settings)
+{
+    const bool chosen = settings.store().contains(Settings::name(Settings::Key::InterfaceLanguage));
+    return chosen ? languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)) : Language::English;
+}
+
+// Everything the command line answers without a window, so without a display.
+int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& request)
 {
     QCoreApplication app(argc, argv);
     nameTheProgram();
     Settings settings;
+    const Language language = commandLineLanguage(settings);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    // The language the user chose in the window; English where none was ever chosen.
-    const bool chosen = settings.store().contains(Settings::name(Settings::Key::InterfaceLanguage));
-    const Language language = chosen ? languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)) : Language::English;
-    return HistoryCommand::run(QCoreApplication::arguments(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"),
-                               settings.text(Settings::Key::RLogin), language, out, err);
+    switch (request.action) {
+    case CommandLine::Action::ShowHelp:
+        out << CommandLine::helpText(language);
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        out << CommandLine::versionText() << Qt::endl;
+        return 0;
+    case CommandLine::Action::ExportHistory:
+        return HistoryCommand::run(QCoreApplication::arguments(),
+                                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"),
+                                   settings.text(Settings::Key::RLogin), language, out, err);
+    case CommandLine::Action::Refuse:
+    case CommandLine::Action::OpenWindows:
+        break;
+    }
+    // Said again in the language the settings hold, now that they are read.
+    err << CommandLine::parse(QCoreApplication::arguments(), language).error << Qt::endl;
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    for (int i = 1; i < argc; ++i)
-        if (HistoryCommand::option == QLatin1String(argv[i]))
-            return exportHistory(argc, argv);
+    if (argc > 1) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLine::Request request = CommandLine::parse(arguments, Language::English);
+        if (request.action != CommandLine::Action::OpenWindows)
+            return answerWithoutWindow(argc, argv, request);
+    }
 
     QApplication app(argc, argv);
     nameTheProgram();

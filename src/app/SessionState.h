@@ -1,14 +1,15 @@
 #pragma once
 
 #include "base/Bilingual.h"
+#include "base/Version.h"
 
 #include <QString>
 
 // State shared by the windows while the program runs.
 struct SessionState
 {
-    static constexpr int versionNumber = 209;
-    static inline const QString softwareVersion = QStringLiteral("2.09");
+    static constexpr int versionNumber = VANTOREL_VERSION_NUMBER;
+    static inline const QString softwareVersion = QStringLiteral(VANTOREL_VERSION_TEXT);
 
     bool isLoginOk = false;
     QString login;                 // account key of every per-account statement

@@ -9,7 +9,10 @@ namespace Styles {
 
 QString defaultFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Styles/");
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString beside = programFolder + QStringLiteral("/Styles/");
+    const QString installed = QDir::cleanPath(programFolder + QStringLiteral("/" VANTOREL_DATA_FROM_PROGRAM "/styles")) + u'/';
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 Listing list(const QString& folder)

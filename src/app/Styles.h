@@ -5,12 +5,13 @@
 
 #include <optional>
 
-// Visual styles: ".style" files (Qt style sheets) in the "Styles" folder beside the program.
+// Visual styles: ".style" files (Qt style sheets) in the "Styles" folder beside the program (a build
+// tree, a Windows installation) or, installed under a prefix, in <prefix>/share/vantorel/styles.
 namespace Styles {
 
 inline const QStringList builtIn = {QStringLiteral("Air"), QStringLiteral("Dark"), QStringLiteral("Light")};
 
-QString defaultFolder(); // <program folder>/Styles/
+QString defaultFolder(); // "Styles" beside the program where it exists, else the installed folder
 
 struct Listing
 {

@@ -5,13 +5,22 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QStandardPaths>
 
 QString DeploymentConfig::defaultPath()
 {
     const QString fromEnv = qEnvironmentVariable("VANTOREL_CONFIG");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorel.ini"));
+    // The user's own file, then the computer's (/etc/xdg on Linux), then one beside the program
+    // (a build tree, a Windows installation). None yet: the user's, which a message then names.
+    const QString name = QStringLiteral("Vantorel/vantorel.ini");
+    if (const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, name); !found.isEmpty())
+        return found;
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorel.ini"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name;
 }
 
 namespace {

@@ -76,6 +76,8 @@ struct DeploymentConfig
     // One message for the user when the file is missing or incomplete; empty otherwise.
     QString problemMessage() const;
 
+    // $VANTOREL_CONFIG, else the first "Vantorel/vantorel.ini" of the user's and the computer's
+    // configuration folders, else "vantorel.ini" beside the program.
     static QString defaultPath();
     static DeploymentConfig load(const QString& path);
     static DeploymentConfig load() { return load(defaultPath()); }

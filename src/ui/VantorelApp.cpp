@@ -16,7 +16,12 @@
 #include "ui/WifiSection.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTimer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcRun, "vantorel.run", QtWarningMsg)
+}
 
 VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStore& secrets, const Clock& clock,
                          const QString& stylesDir)
@@ -108,6 +113,7 @@ void VantorelApp::connectWindows()
 void VantorelApp::start()
 {
     m_login->show();
+    qCDebug(lcRun) << "login window shown; configuration" << m_config.path << "styles" << m_style.folder;
     QStringList messages = m_config.warnings;
     if (!m_config.isComplete())
         messages.prepend(m_config.problemMessage());

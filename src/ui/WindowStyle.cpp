@@ -4,7 +4,12 @@
 #include "app/Styles.h"
 #include "ui/MessageBox.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
+
+namespace {
+Q_LOGGING_CATEGORY(lcStyle, "vantorel.style", QtWarningMsg)
+}
 
 WindowStyle WindowStyle::saved(Settings& settings, const QString& folder)
 {
@@ -24,6 +29,8 @@ void WindowStyle::apply(QWidget* window, const QString& styleName) const
     const Styles::Loaded style = Styles::load(folder, styleName);
     if (style.sheet)
         window->setStyleSheet(*style.sheet);
-    else
+    else {
+        qCWarning(lcStyle).noquote() << style.message;
         MessageBox::information(window, style.message);
+    }
 }
