@@ -11,6 +11,7 @@ packages=(
   mariadb-server mariadb-client openssl
   pure-ftpd
   xvfb xauth
+  dpkg-dev desktop-file-utils appstream
   clang libclang-rt-14-dev
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a private MariaDB and FTP server on loopback, runs every
-# test, stops the servers again; then the same tests in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer and the fuzz targets (scripts/test-sanitized.sh; VANTOREL_QUICK=1
-# skips that half). Exits non-zero when anything fails.
+# test, stops the servers again, builds and checks the Debian package; then the same tests in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz targets
+# (scripts/test-sanitized.sh; VANTOREL_QUICK=1 skips that half). Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
@@ -31,6 +31,9 @@ VANTOREL_TEST_ACCOUNTS=own ctest --test-dir "$build" --output-on-failure -j8 -L 
 bash "$root/scripts/db.sh" stop "$run"
 bash "$root/scripts/ftp.sh" stop "$run"
 trap - EXIT
+
+# The user's package, made from this build and checked as a user would get it.
+bash "$root/scripts/package.sh" "$build"
 
 if [ "${VANTOREL_QUICK:-0}" != 1 ]; then
   bash "$root/scripts/test-sanitized.sh"
