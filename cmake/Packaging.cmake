@@ -10,6 +10,11 @@ install(TARGETS unit-sim sign-release history-fill identity-key RUNTIME DESTINAT
 if(WIN32)
   # Beside the program, where the Windows layout looks for them.
   install(FILES styles/Air.style styles/Dark.style styles/Light.style DESTINATION ${CMAKE_INSTALL_BINDIR}/Styles COMPONENT app)
+  # Qt's libraries and run-time plugins beside the installed program (scripts/build-windows.ps1).
+  find_program(WINDEPLOYQT windeployqt HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} REQUIRED)
+  install(CODE "execute_process(COMMAND \"${WINDEPLOYQT}\" --release --no-translations --compiler-runtime
+                                        \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vantorel.exe\"
+                                COMMAND_ERROR_IS_FATAL ANY)" COMPONENT app)
 else()
   set(_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
   install(FILES styles/Air.style styles/Dark.style styles/Light.style DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/styles

@@ -7,6 +7,7 @@
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -73,6 +74,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     nameTheProgram();
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
+    // The menu entry the windows belong to (Wayland's application id) and their icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vantorel.Vantorel"));
+    QIcon icon;
+    for (const int size : {48, 256})
+        icon.addFile(QStringLiteral(":/icons/io.github.vantorel.Vantorel-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(false); // the windows decide when the program ends
 
     Settings settings;
