@@ -13,42 +13,29 @@
 #                                       nothing of it).
 #   scripts/db.sh stop RUNDIR           stops the server started in RUNDIR
 #   scripts/db.sh sql RUNDIR            runs the mariadb client as the admin on the private socket
+#   scripts/db.sh provision RUNDIR PORT SOCKET [HOSTS]
+#                                       the accounts, tables and RUNDIR/db.env of `start` on a server
+#                                       already running (scripts/cluster.sh: its first node; HOSTS,
+#                                       the cluster's "h1:p1, h2:p2, h3:p3", goes into db.env)
 set -euo pipefail
 
-cmd=${1:?start|stop|sql}
+cmd=${1:?start|stop|sql|provision}
 run=$(mkdir -p "${2:?run directory}" && cd "$2" && pwd)
 port=${3:-33306}
 here=$(cd "$(dirname "$0")" && pwd)
 data="$run/data"
 sock="$run/mysqld.sock"
 pidf="$run/mysqld.pid"
+hosts=""
+if [ "$cmd" = provision ]; then
+  sock=${4:?socket}
+  hosts=${5:-}
+fi
 
 admin() { mariadb --no-defaults --socket="$sock" -uroot "$@"; }
 
-case "$cmd" in
-start)
-  bash "$here/certs.sh" "$run"
-  if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; then
-    echo "MariaDB already running in $run"
-  else
-    if [ ! -d "$data/mysql" ]; then
-      mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=socket \
-        --user="$(id -un)" --skip-test-db >"$run/install.log" 2>&1
-    fi
-    # A zone other than UTC keeps the report-time conversion honest.
-    mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" \
-      --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --user="$(id -un)" \
-      --default-time-zone=+03:00 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
-      --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --skip-log-bin \
-      --ssl-ca="$run/tls/ca.pem" --ssl-cert="$run/tls/server.pem" --ssl-key="$run/tls/server.key" \
-      --require-secure-transport=ON \
-      --log-error="$run/mysqld.err" >/dev/null 2>&1 &
-    for _ in $(seq 1 100); do
-      admin -e 'SELECT 1' >/dev/null 2>&1 && break
-      sleep 0.2
-    done
-    admin -e 'SELECT 1' >/dev/null || { echo "MariaDB did not start; see $run/mysqld.err" >&2; exit 1; }
-  fi
+# The accounts (passwords kept from an earlier run), the tables and RUNDIR/db.env.
+provision() {
   # A server started again keeps its passwords, so a running program reconnects by itself.
   secret() {
     local kept
@@ -93,9 +80,40 @@ VANTOREL_DB_ADMIN_PASSWORD=$admin_pass
 VANTOREL_DB_SOCKET=$sock
 VANTOREL_DB_CA=$run/tls/ca.pem
 VANTOREL_DB_OTHER_CA=$run/tls/other-ca.pem
+VANTOREL_DB_HOSTS=${hosts:-127.0.0.1:$port}
 ENV
   chmod 600 "$run/db.env"
+}
+
+case "$cmd" in
+start)
+  bash "$here/certs.sh" "$run"
+  if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null; then
+    echo "MariaDB already running in $run"
+  else
+    if [ ! -d "$data/mysql" ]; then
+      mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=socket \
+        --user="$(id -un)" --skip-test-db >"$run/install.log" 2>&1
+    fi
+    # A zone other than UTC keeps the report-time conversion honest.
+    mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" \
+      --port="$port" --bind-address=127.0.0.1 --skip-name-resolve --user="$(id -un)" \
+      --default-time-zone=+03:00 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
+      --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --skip-log-bin \
+      --ssl-ca="$run/tls/ca.pem" --ssl-cert="$run/tls/server.pem" --ssl-key="$run/tls/server.key" \
+      --require-secure-transport=ON \
+      --log-error="$run/mysqld.err" >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+      admin -e 'SELECT 1' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+    admin -e 'SELECT 1' >/dev/null || { echo "MariaDB did not start; see $run/mysqld.err" >&2; exit 1; }
+  fi
+  provision
   echo "MariaDB running on 127.0.0.1:$port (data in $data)"
+  ;;
+provision)
+  provision
   ;;
 stop)
   if [ -f "$pidf" ]; then
@@ -109,5 +127,5 @@ sql)
   shift 2
   admin vantorel_cloud "$@"
   ;;
-*) echo "usage: $0 start|stop|sql RUNDIR [PORT]" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|sql|provision RUNDIR [PORT [SOCKET [HOSTS]]]" >&2; exit 2 ;;
 esac

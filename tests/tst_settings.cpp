@@ -104,6 +104,39 @@ private slots:
         }
     }
 
+    // [database] host= names one server or a cluster's, in the order the link tries them.
+    void databaseServers_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("servers"); // "host:port ..." as read; empty: refused
+        QTest::newRow("one, the port key's") << "db.example" << "db.example:3307";
+        QTest::newRow("one with its port") << "10.0.0.5:3310" << "10.0.0.5:3310";
+        QTest::newRow("three") << "n1:3311, n2:3312,n3" << "n1:3311 n2:3312 n3:3307";
+        QTest::newRow("IPv6") << "[::1]:3311, ::1" << "::1:3311 ::1:3307";
+        QTest::newRow("empty member") << "n1:3311,,n2" << "";
+        QTest::newRow("port not a number") << "n1:33x1, n2" << "";
+        QTest::newRow("port out of range") << "n1:70000" << "";
+    }
+    void databaseServers()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, servers);
+        const QString path = writeFile(QStringLiteral("servers.ini"),
+                                       QStringLiteral("[database]\nhost=%1\nport=3307\nname=db\nuser=u\npassword=p\n").arg(host).toUtf8());
+        const DeploymentConfig cfg = DeploymentConfig::load(path);
+        if (servers.isEmpty()) {
+            QVERIFY2(cfg.problemMessage().contains(QLatin1String("is not a server")), qPrintable(cfg.problemMessage()));
+            return;
+        }
+        QVERIFY2(cfg.isComplete(), qPrintable(cfg.problemMessage()));
+        QStringList read;
+        for (const DatabaseNode& n : cfg.database.servers())
+            read << n.host + u':' + QString::number(n.port);
+        QCOMPARE(read.join(u' '), servers);
+        // The first server is also the endpoint's own host and port (messages, the probe).
+        QCOMPARE(cfg.database.host + u':' + QString::number(cfg.database.port), read.constFirst());
+    }
+
     // Values are the text written in the file: no list, escape or comment handling inside them.
     void configValuesAreReadAsWritten()
     {

@@ -36,8 +36,12 @@ void PollCycle::probeServer()
     if (m_polling || !m_enabled || m_probe.isProbing())
         return;
     const DatabaseEndpoint endpoint = m_db.endpoint();
-    if (!endpoint.host.isEmpty())
-        m_probe.probe(endpoint.host, endpoint.port, m_timing.probeTimeoutMs);
+    if (endpoint.host.isEmpty())
+        return;
+    // A cluster's servers in turn: whichever comes back first ends the wait.
+    const QList<DatabaseNode> servers = endpoint.servers();
+    const DatabaseNode& server = servers.at(m_probedServer++ % servers.size());
+    m_probe.probe(server.host, server.port, m_timing.probeTimeoutMs);
 }
 
 void PollCycle::setTiming(Timing timing)

@@ -71,6 +71,7 @@ private:
     void probeServer();
 
     ServerProbe m_probe;
+    qsizetype m_probedServer = 0;
     QTimer m_probeTimer;
     bool m_pollFromProbe = false;
 

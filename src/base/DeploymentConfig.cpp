@@ -25,6 +25,36 @@ QString DeploymentConfig::defaultPath()
 
 namespace {
 
+// "h1:p1, h2, [::1]:p3": each server of a cluster, with [database] port where none is given.
+QList<DatabaseNode> databaseNodes(const QString& list, int defaultPort, QString& problem)
+{
+    QList<DatabaseNode> nodes;
+    for (const QString& part : list.split(u',')) {
+        const QString item = part.trimmed();
+        DatabaseNode node{item, defaultPort};
+        qsizetype colon = item.lastIndexOf(u':');
+        if (item.startsWith(u'[')) // an IPv6 address, its port after the bracket
+            colon = item.indexOf(QLatin1String("]:")) >= 0 ? item.indexOf(QLatin1String("]:")) + 1 : -1;
+        else if (item.count(u':') > 1)
+            colon = -1;
+        if (colon >= 0) {
+            bool ok = false;
+            node.port = item.mid(colon + 1).toInt(&ok);
+            node.host = item.left(colon);
+            if (!ok || node.port <= 0 || node.port > 65535)
+                node.host.clear();
+        }
+        if (node.host.startsWith(u'[') && node.host.endsWith(u']'))
+            node.host = node.host.mid(1, node.host.size() - 2);
+        if (node.host.isEmpty()) {
+            problem = QStringLiteral("database/host: \"%1\" is not a server (host or host:port)").arg(item);
+            return {};
+        }
+        nodes << node;
+    }
+    return nodes;
+}
+
 struct RawValue
 {
     QString text;
@@ -128,6 +158,16 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
         cfg.problems << QStringLiteral("database/accounts is neither \"shared\" nor \"own\"");
     text("database/host", cfg.database.host, true);
     number("database/port", cfg.database.port);
+    if (cfg.database.host.contains(u',') || cfg.database.host.contains(u':')) {
+        QString problem;
+        cfg.database.nodes = databaseNodes(cfg.database.host, cfg.database.port, problem);
+        if (!problem.isEmpty())
+            cfg.problems << problem;
+        else {
+            cfg.database.host = cfg.database.nodes.constFirst().host;
+            cfg.database.port = cfg.database.nodes.constFirst().port;
+        }
+    }
     text("database/name", cfg.database.name, true);
     text("database/user", cfg.database.user, true);
     text("database/password", cfg.database.password, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +15,22 @@ enum class AccountMode { Shared, Own };
 // (verified when `ca` is set), otherwise in clear. Off: in clear.
 enum class TlsMode { Required, Preferred, Off };
 
-struct DatabaseEndpoint
+// One server of the cloud database.
+struct DatabaseNode
 {
     QString host;
     int port = 3306;
+
+    bool operator==(const DatabaseNode&) const = default;
+};
+
+struct DatabaseEndpoint
+{
+    QString host;     // the first server
+    int port = 3306;
+    // A cluster: every server the link may use, in the order it tries them ([database] host= with
+    // "h1:p1, h2:p2, h3:p3"). Empty: the one server above.
+    QList<DatabaseNode> nodes;
     QString name;
     QString user;     // own accounts: the registrar's
     QString password;
@@ -26,6 +39,8 @@ struct DatabaseEndpoint
     QString ca;       // a CA file the server's certificate must chain to; empty: the system's
 
     bool operator==(const DatabaseEndpoint&) const = default;
+
+    QList<DatabaseNode> servers() const { return nodes.isEmpty() ? QList<DatabaseNode>{{host, port}} : nodes; }
 };
 
 struct DeviceEndpoint

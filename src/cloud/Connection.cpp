@@ -55,11 +55,63 @@ MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity&
     return mysql;
 }
 
+// A Galera node serves only while it belongs to the primary component (wsrep_ready ON); a server
+// without Galera has no such status and is always ready.
+bool isReadyToServe(MYSQL* mysql, QSqlError& error)
+{
+    if (mysql_query(mysql, "SHOW STATUS LIKE 'wsrep_ready'") != 0) {
+        error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
+        return false;
+    }
+    MYSQL_RES* result = mysql_store_result(mysql);
+    const MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
+    const bool ready = !row || (row[1] && qstrcmp(row[1], "ON") == 0);
+    mysql_free_result(result);
+    if (!ready)
+        error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("the cluster node is not ready (wsrep_ready OFF)"),
+                          QSqlError::ConnectionError, QStringLiteral("1047"));
+    return ready;
+}
+
 } // namespace
 
 bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
 {
     close();
+    const QList<DatabaseNode> servers = endpoint.servers();
+    if (servers.size() != m_serverCount) {
+        m_serverCount = servers.size();
+        m_firstToTry = 0;
+    }
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        const qsizetype at = (m_firstToTry + i) % servers.size();
+        DatabaseEndpoint one = endpoint;
+        one.host = servers.at(at).host;
+        one.port = servers.at(at).port;
+        if (!openServer(one, identity, error)) {
+            // Every server of the cluster gives the same answer to a wrong password or certificate.
+            if (isAccessDenied(error) || tlsProblem(error) != TlsProblem::None)
+                return false;
+            continue;
+        }
+        if (servers.size() > 1 && !isReadyToServe(m_mysql, error)) {
+            close();
+            continue;
+        }
+        m_server = at;
+        m_firstToTry = at;
+        return true;
+    }
+    return false;
+}
+
+void Connection::avoidCurrentServer()
+{
+    m_firstToTry = (m_server + 1) % m_serverCount;
+}
+
+bool Connection::openServer(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
+{
     switch (endpoint.tls) {
     case TlsMode::Required:
         m_mysql = connectOnce(endpoint, identity, true, true, error);

@@ -24,8 +24,12 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // False with `error` set when the server cannot be reached or refuses the login.
+    // False with `error` set when no server can be reached or the login is refused. A cluster's
+    // servers are tried in their order, from the one last used; one that is not ready to serve
+    // (a Galera node outside the primary component) counts as down.
     bool open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error);
+    // The server of this connection was lost: the next open starts with the one after it.
+    void avoidCurrentServer();
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
     // The connection is encrypted (TLS).
@@ -39,7 +43,12 @@ public:
     QSqlError lastError(const QString& what) const;
 
 private:
+    bool openServer(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error);
+
     st_mysql* m_mysql = nullptr;
+    qsizetype m_server = 0;      // index of the server of the open (or last) connection
+    qsizetype m_firstToTry = 0;  // where the next open starts
+    qsizetype m_serverCount = 1;
 };
 
 // The server refused the user name or the password (not a network problem).

@@ -9,17 +9,23 @@ Q_LOGGING_CATEGORY(lcDb, "vantorel.db", QtWarningMsg)
 namespace {
 
 // Client errors that mean the connection itself is gone (server gone away, lost connection,
-// lost connection while reading the initial packet, server shut down).
+// lost connection while reading the initial packet, server shut down), or that its server no
+// longer serves (1047: a Galera node that left the primary component).
 bool isConnectionLost(const QSqlError& error)
 {
     if (error.type() == QSqlError::ConnectionError)
         return true;
     static const QStringList lost = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
-                                     QStringLiteral("1053"), QStringLiteral("4031")};
+                                     QStringLiteral("1053"), QStringLiteral("4031"), QStringLiteral("1047")};
     return lost.contains(error.nativeErrorCode());
 }
 
 } // namespace
+
+bool isDeadlock(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("1213");
+}
 
 DbSession::DbSession(DatabaseEndpoint endpoint) : m_endpoint(std::move(endpoint))
 {
@@ -99,6 +105,7 @@ bool DbSession::beginTransaction()
     if (m_connection.run("START TRANSACTION", error))
         return true;
     if (isConnectionLost(error)) {
+        m_connection.avoidCurrentServer();
         closeConnection();
         if (EnsureMyConnection() && m_connection.run("START TRANSACTION", error))
             return true;
@@ -150,12 +157,20 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
     if (auto* q = execOnce(sql, binds, error))
         return q;
     if (isConnectionLost(error)) {
-        // The connection is of no more use; a statement that may run again runs on a new one.
+        // The connection is of no more use; a statement that may run again runs on a new one,
+        // on the next server of a cluster.
+        m_connection.avoidCurrentServer();
         closeConnection();
         if (retry == Retry::OnLostConnection && !m_inTransaction && EnsureMyConnection()) {
             if (auto* q = execOnce(sql, binds, error))
                 return q;
         }
+    }
+    else if (isDeadlock(error) && retry == Retry::OnLostConnection && !m_inTransaction) {
+        // Chosen as a deadlock's victim, or a write that lost to another node's in a cluster:
+        // nothing of it was applied, so it runs once more.
+        if (auto* q = execOnce(sql, binds, error))
+            return q;
     }
     rememberError(error);
     return nullptr;

@@ -19,9 +19,13 @@
 // the connected account (db/accounts.sql); the columns are the same.
 enum class AccountTable { Customers, Parameters, Data };
 
+// The server undid a statement or transaction as a deadlock's victim (1213); in a Galera cluster
+// also a commit that lost to a conflicting write on another node.
+bool isDeadlock(const QSqlError& error);
+
 // The one database connection of the program. It lives on the link's worker thread and is
 // used by one exchange at a time; it stays open between exchanges and is reopened when an
-// exchange finds it broken.
+// exchange finds it broken (on the next server of a cluster).
 class DbSession
 {
 public:
@@ -60,25 +64,27 @@ public:
 
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
     // Statements inside it are not retried on a new connection (that would leave the transaction).
+    // A transaction chosen as a deadlock's victim, or refused at commit because another node of a
+    // cluster wrote the same rows first, applied nothing: `work` runs once more, from its start.
     template <typename Work>
     bool transaction(Work&& work)
     {
-        if (!beginTransaction())
-            return false;
-        m_inTransaction = true;
-        const bool ok = work();
-        m_inTransaction = false;
-        QSqlError error;
-        if (!ok) {
-            m_connection.run("ROLLBACK", error);
-            return false;
+        for (int attempt = 1;; ++attempt) {
+            if (!beginTransaction())
+                return false;
+            m_inTransaction = true;
+            const bool ok = work();
+            m_inTransaction = false;
+            QSqlError error;
+            if (ok && m_connection.run("COMMIT", error))
+                return true;
+            if (ok)
+                rememberError(error);
+            QSqlError rollbackError;
+            m_connection.run("ROLLBACK", rollbackError);
+            if (attempt == 2 || !isDeadlock(m_lastError))
+                return false;
         }
-        if (!m_connection.run("COMMIT", error)) {
-            rememberError(error);
-            m_connection.run("ROLLBACK", error);
-            return false;
-        }
-        return true;
     }
 
     QString lastError() const { return m_lastError.text(); }

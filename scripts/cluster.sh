@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# A private three-node MariaDB Galera cluster on loopback, for the failover test and cluster-bench.
+#   scripts/cluster.sh start RUNDIR [PORT]  a new cluster (node N takes client connections on
+#                                           PORT+N-1, 33311 by default): node 1 bootstrapped, nodes 2
+#                                           and 3 joined by state transfer, the accounts and tables of
+#                                           scripts/db.sh applied once (they replicate), RUNDIR/db.env
+#                                           in db.sh's form with VANTOREL_DB_HOSTS listing all three.
+#                                           Returns when wsrep_cluster_size = 3 and every node is ready.
+#   scripts/cluster.sh stop RUNDIR          stops the three nodes
+#   scripts/cluster.sh kill NODE RUNDIR     kills node NODE (1-3) at once, as a crash would
+#   scripts/cluster.sh revive NODE RUNDIR   starts it again; it catches up by incremental state
+#                                           transfer (IST) and rejoins; returns when it is ready
+#   scripts/cluster.sh status RUNDIR        each node's wsrep_ready and the cluster size it sees
+# The nodes take TLS connections only (certificates of scripts/certs.sh) and replicate to each other
+# over TLS too, their state transfers (rsync) through stunnel. A cluster's data is not kept between
+# starts.
+set -euo pipefail
+
+cmd=${1:?start|stop|kill|revive|status}
+case "$cmd" in
+kill | revive) node_arg=${2:?node 1-3}; run_arg=${3:?run directory} ;;
+*) node_arg=""; run_arg=${2:?run directory} ;;
+esac
+run=$(mkdir -p "$run_arg" && cd "$run_arg" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+base=$(sed -n 's/^VANTOREL_CLUSTER_PORT=//p' "$run/cluster.ports" 2>/dev/null || true)
+base=${base:-${3:-33311}}
+[ "$cmd" = start ] && base=${3:-33311}
+# The rsync state transfer runs its daemon as the server's user; as root that would drop to nobody.
+user=$(id -un)
+[ "$user" = root ] && user=mysql
+
+client_port() { echo $((base + $1 - 1)); }
+group_port() { echo $((base + 10 + $1 - 1)); }
+ist_port() { echo $((base + 20 + $1 - 1)); }
+sst_port() { echo $((base + 30 + $1 - 1)); }
+node_dir() { echo "$run/node$1"; }
+sql() { mariadb --no-defaults --socket="$(node_dir "$1")/mysqld.sock" -uroot -N -B -e "$2" 2>/dev/null; }
+status_of() { sql "$1" "SHOW STATUS LIKE '$2'" | cut -f2; }
+
+# The nodes' certificate: the private CA's, for 127.0.0.1, usable by both ends of a connection
+# (the nodes are each other's clients).
+node_certificate() {
+  bash "$here/certs.sh" "$run"
+  local tls="$run/tls"
+  [ -f "$tls/node.pem" ] && return
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/node.key" -out "$tls/node.csr" 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth,clientAuth\n' \
+    >"$tls/node.ext"
+  openssl x509 -req -in "$tls/node.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 3650 \
+    -extfile "$tls/node.ext" -out "$tls/node.pem" 2>/dev/null
+}
+
+write_config() {
+  local n=$1 dir members="" i
+  dir=$(node_dir "$n")
+  for i in 1 2 3; do members+="${members:+,}127.0.0.1:$(group_port "$i")"; done
+  mkdir -p "$dir"
+  cp "$run/tls/ca.pem" "$run/tls/node.pem" "$run/tls/node.key" "$dir/"
+  cat >"$dir/my.cnf" <<CNF
+[mysqld]
+datadir=$dir/data
+socket=$dir/mysqld.sock
+pid-file=$dir/mysqld.pid
+log-error=$dir/mysqld.err
+port=$(client_port "$n")
+bind-address=127.0.0.1
+user=$user
+skip-name-resolve
+default-time-zone=+03:00
+character-set-server=utf8mb4
+collation-server=utf8mb4_general_ci
+innodb-buffer-pool-size=64M
+innodb-log-file-size=16M
+ssl-ca=$dir/ca.pem
+ssl-cert=$dir/node.pem
+ssl-key=$dir/node.key
+require-secure-transport=ON
+# What Galera needs of every node.
+binlog_format=ROW
+default_storage_engine=InnoDB
+innodb_autoinc_lock_mode=2
+wsrep_on=ON
+wsrep_provider=/usr/lib/galera/libgalera_smm.so
+wsrep_cluster_name=vantorel
+wsrep_cluster_address=gcomm://$members
+wsrep_node_name=node$n
+wsrep_node_address=127.0.0.1:$(group_port "$n")
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(group_port "$n");ist.recv_addr=127.0.0.1:$(ist_port "$n");socket.ssl=yes;socket.ssl_ca=$dir/ca.pem;socket.ssl_cert=$dir/node.pem;socket.ssl_key=$dir/node.key;evs.suspect_timeout=PT3S;evs.inactive_timeout=PT6S"
+wsrep_sst_method=rsync
+wsrep_sst_receive_address=127.0.0.1:$(sst_port "$n")
+CNF
+  chown -R "$user" "$dir"
+}
+
+launch() {
+  local n=$1 dir
+  dir=$(node_dir "$n")
+  shift
+  mariadbd --defaults-file="$dir/my.cnf" "$@" >/dev/null 2>&1 &
+  echo $! >"$dir/launched.pid"
+}
+
+# Until the node answers, is ready and sees `size` members (up to 120 s: a state transfer).
+wait_ready() {
+  local n=$1 size=$2
+  for _ in $(seq 1 600); do
+    if [ "$(status_of "$n" wsrep_ready)" = ON ] && [ "$(status_of "$n" wsrep_cluster_size)" = "$size" ]; then
+      return 0
+    fi
+    kill -0 "$(cat "$(node_dir "$n")/launched.pid")" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "node $n did not become ready; see $(node_dir "$n")/mysqld.err" >&2
+  return 1
+}
+
+stop_node() {
+  local pidf pid
+  pidf="$(node_dir "$1")/mysqld.pid"
+  [ -f "$pidf" ] || return 0
+  pid=$(cat "$pidf")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$pidf"
+}
+
+case "$cmd" in
+start)
+  for n in 3 2 1; do stop_node "$n"; done
+  node_certificate
+  echo "VANTOREL_CLUSTER_PORT=$base" >"$run/cluster.ports"
+  for n in 1 2 3; do
+    rm -rf "$(node_dir "$n")"
+    write_config "$n"
+    mariadb-install-db --defaults-file="$(node_dir "$n")/my.cnf" --auth-root-authentication-method=socket \
+      --skip-test-db >"$(node_dir "$n")/install.log" 2>&1
+  done
+  launch 1 --wsrep-new-cluster
+  wait_ready 1 1
+  launch 2
+  wait_ready 2 2
+  launch 3
+  wait_ready 3 3
+  hosts=""
+  for n in 1 2 3; do hosts+="${hosts:+, }127.0.0.1:$(client_port "$n")"; done
+  bash "$here/db.sh" provision "$run" "$(client_port 1)" "$(node_dir 1)/mysqld.sock" "$hosts"
+  echo "VANTOREL_CLUSTER_RUN=$run" >>"$run/db.env"
+  echo "Galera cluster of 3 running on $hosts (data in $run/node1..3)"
+  ;;
+stop)
+  for n in 3 2 1; do stop_node "$n"; done
+  ;;
+kill)
+  pidf="$(node_dir "$node_arg")/mysqld.pid"
+  [ -f "$pidf" ] && kill -9 "$(cat "$pidf")" 2>/dev/null || true
+  rm -f "$pidf"
+  ;;
+revive)
+  launch "$node_arg"
+  wait_ready "$node_arg" 3
+  ;;
+status)
+  for n in 1 2 3; do
+    echo "node $n (127.0.0.1:$(client_port "$n")): ready=$(status_of "$n" wsrep_ready || true) size=$(status_of "$n" wsrep_cluster_size || true)"
+  done
+  ;;
+*) echo "usage: $0 start RUNDIR [PORT] | stop RUNDIR | kill NODE RUNDIR | revive NODE RUNDIR | status RUNDIR" >&2; exit 2 ;;
+esac
