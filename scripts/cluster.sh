@@ -23,9 +23,12 @@ kill | revive) node_arg=${2:?node 1-3}; run_arg=${3:?run directory} ;;
 esac
 run=$(mkdir -p "$run_arg" && cd "$run_arg" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-base=$(sed -n 's/^VANTOREL_CLUSTER_PORT=//p' "$run/cluster.ports" 2>/dev/null || true)
-base=${base:-${3:-33311}}
-[ "$cmd" = start ] && base=${3:-33311}
+if [ "$cmd" = start ]; then
+  base=${3:-33311}
+else
+  base=$(sed -n 's/^VANTOREL_CLUSTER_PORT=//p' "$run/cluster.ports" 2>/dev/null || true)
+  base=${base:-33311}
+fi
 # The rsync state transfer runs its daemon as the server's user; as root that would drop to nobody.
 user=$(id -un)
 [ "$user" = root ] && user=mysql
@@ -143,7 +146,7 @@ start)
   launch 3
   wait_ready 3 3
   hosts=""
-  for n in 1 2 3; do hosts+="${hosts:+, }127.0.0.1:$(client_port "$n")"; done
+  for n in 1 2 3; do hosts+="${hosts:+,}127.0.0.1:$(client_port "$n")"; done
   bash "$here/db.sh" provision "$run" "$(client_port 1)" "$(node_dir 1)/mysqld.sock" "$hosts"
   echo "VANTOREL_CLUSTER_RUN=$run" >>"$run/db.env"
   echo "Galera cluster of 3 running on $hosts (data in $run/node1..3)"

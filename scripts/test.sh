@@ -13,7 +13,11 @@ bash "$root/scripts/build.sh" "$build"
 
 rm -rf "$run"
 mkdir -p "$run"
-trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"' EXIT
+cluster="$run/cluster"
+trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"; bash "$root/scripts/cluster.sh" stop "$cluster"' EXIT
+# The Galera cluster forms while the other tests run; its test runs last.
+bash "$root/scripts/cluster.sh" start "$cluster" "${VANTOREL_TEST_CLUSTER_PORT:-33411}" >"$run/cluster.log" 2>&1 &
+cluster_pid=$!
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_TEST_DB_PORT:-33307}"
 bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_TEST_FTP_PORT:-2127}"
 set -a
@@ -24,12 +28,16 @@ set +a
 # Test programs run side by side: each has a database of its own, and the few that share a
 # resource say so (RESOURCE_LOCK in tests/CMakeLists.txt). They mostly wait on servers, so more run
 # at once than there are cores.
-ctest --test-dir "$build" --output-on-failure -j8
+ctest --test-dir "$build" --output-on-failure -j8 -LE cluster
 # The tests that log in run again as a deployment of own accounts (each login its own database
 # identity, rows through the server's views).
 VANTOREL_TEST_ACCOUNTS=own ctest --test-dir "$build" --output-on-failure -j8 -L accounts
 bash "$root/scripts/db.sh" stop "$run"
 bash "$root/scripts/ftp.sh" stop "$run"
+wait "$cluster_pid" || { cat "$run/cluster.log"; exit 1; }
+# The cluster's own accounts and endpoints, in the same form.
+(set -a; . "$cluster/db.env"; set +a; ctest --test-dir "$build" --output-on-failure -L cluster)
+bash "$root/scripts/cluster.sh" stop "$cluster"
 trap - EXIT
 
 # The user's package, made from this build and checked as a user would get it.

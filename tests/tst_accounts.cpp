@@ -202,7 +202,11 @@ private slots:
         const Account alice = makeAccount(admin, QStringLiteral("alice"), QStringLiteral("111"));
         const Account bob = makeAccount(admin, QStringLiteral("bob"), QStringLiteral("222"));
         const QString bobBefore = rowsOf(admin, bob.login);
-        const int usersBefore = admin.value(QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv")).toInt();
+        // The identities the statements aim at (other tests create identities of their own meanwhile).
+        const QString identities = QStringLiteral("SELECT GROUP_CONCAT(User, Priv ORDER BY User) FROM mysql.global_priv "
+                                                  "WHERE User IN (:a, :b, 'mallory99')");
+        const TestDb::Binds names{{QStringLiteral(":a"), alice.login}, {QStringLiteral(":b"), bob.login}};
+        const QString identitiesBefore = admin.value(identities, names).toString();
 
         RawClient client(alice.login, alice.password);
         QVERIFY2(client.db.isOpen(), qPrintable(client.db.lastError().text()));
@@ -221,7 +225,7 @@ private slots:
             QCOMPARE(q.numRowsAffected() > 0, false);
         }
         QCOMPARE(rowsOf(admin, bob.login), bobBefore);
-        QCOMPARE(admin.value(QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv")).toInt(), usersBefore);
+        QCOMPARE(admin.value(identities, names).toString(), identitiesBefore);
         QCOMPARE(admin.value(QStringLiteral("SELECT COUNT(*) FROM re_customers WHERE R_login = 'mallory99'")).toInt(), 0);
     }
 

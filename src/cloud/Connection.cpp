@@ -89,8 +89,8 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
         one.host = servers.at(at).host;
         one.port = servers.at(at).port;
         if (!openServer(one, identity, error)) {
-            // Every server of the cluster gives the same answer to a wrong password or certificate.
-            if (isAccessDenied(error) || tlsProblem(error) != TlsProblem::None)
+            // Every server of the cluster gives the same answer to a wrong login.
+            if (isAccessDenied(error))
                 return false;
             continue;
         }
