@@ -79,6 +79,9 @@ ssl-ca=$dir/ca.pem
 ssl-cert=$dir/node.pem
 ssl-key=$dir/node.key
 require-secure-transport=ON
+# Many homes' connections at once (cluster-bench), served by a pool of threads.
+max_connections=4200
+thread_handling=pool-of-threads
 # What Galera needs of every node.
 binlog_format=ROW
 default_storage_engine=InnoDB
@@ -118,6 +121,20 @@ wait_ready() {
   return 1
 }
 
+# A joiner whose state transfer broke off (its stunnel or rsync daemon may find its port not yet
+# free) ends; it is started again, up to three times.
+join() {
+  local n=$1 size=$2
+  for attempt in 1 2 3; do
+    launch "$n"
+    wait_ready "$n" "$size" 2>/dev/null && return 0
+    kill -0 "$(cat "$(node_dir "$n")/launched.pid")" 2>/dev/null && break
+    echo "node $n: state transfer failed (attempt $attempt), starting it again" >&2
+    sleep 2
+  done
+  wait_ready "$n" "$size"
+}
+
 stop_node() {
   local pidf pid
   pidf="$(node_dir "$1")/mysqld.pid"
@@ -141,10 +158,8 @@ start)
   done
   launch 1 --wsrep-new-cluster
   wait_ready 1 1
-  launch 2
-  wait_ready 2 2
-  launch 3
-  wait_ready 3 3
+  join 2 2
+  join 3 3
   hosts=""
   for n in 1 2 3; do hosts+="${hosts:+,}127.0.0.1:$(client_port "$n")"; done
   bash "$here/db.sh" provision "$run" "$(client_port 1)" "$(node_dir 1)/mysqld.sock" "$hosts"
@@ -160,7 +175,12 @@ kill)
   rm -f "$pidf"
   ;;
 revive)
-  launch "$node_arg"
+  # As the packaged service does after a crash: the position the node's data reached, so that it
+  # catches up with the writes it missed (IST) instead of copying everything (SST).
+  dir=$(node_dir "$node_arg")
+  mariadbd --defaults-file="$dir/my.cnf" --wsrep-recover --log-error="$dir/recover.log" >/dev/null 2>&1 || true
+  position=$(sed -n 's/.*WSREP: Recovered position: *//p' "$dir/recover.log" | tail -1)
+  launch "$node_arg" ${position:+--wsrep-start-position="$position"}
   wait_ready "$node_arg" 3
   ;;
 status)
