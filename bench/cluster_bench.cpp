@@ -102,12 +102,14 @@ int main(int argc, char* argv[])
         const auto said = [most](int at) {
             return at ? QStringLiteral("%1 homes").arg(at) : QStringLiteral("more than %1 homes").arg(most);
         };
-        std::printf("\np99 passes 100 ms at: one node %s; the cluster %s (its three nodes share this machine's %d cores)\n",
+        std::printf("\np99 passes 100 ms at: one node %s; the cluster %s (the three nodes and the simulated homes share "
+                    "this machine's %d cores)\n",
                     qPrintable(said(one)), qPrintable(said(three)), QThread::idealThreadCount());
         // On paper: every node applies every write (the units' live rows), each node serves only
         // the polls sent to it; a poll is a read of one row by its unique key.
         const double cores = cpuOne * 100; // 100,000 homes = 100 x 1,000
-        std::printf("100,000 homes: %.1f cores of database CPU at this machine's speed for one server (%.3f per 1,000).\n"
+        std::printf("100,000 homes: %.1f cores of database CPU at this machine's speed, the three nodes together (%.3f per\n"
+                    "  1,000 homes, all on one node, below the p99 limit).\n"
                     "  In a cluster every node applies all the units' writes and serves the reads sent to it: add\n"
                     "  nodes for the reads (polls, 50,000 a second), not for the writes; send each home's polls\n"
                     "  and saves to one node (host list order per client, or a proxy), keep 3 nodes or more in\n"
