@@ -151,9 +151,9 @@ private slots:
                 const QString word =
                     admin.value(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}})
                         .toString();
-                QCOMPARE(word.at(0), u'1');
+                QVERIFY2(word.at(0) == u'1', qPrintable(QStringLiteral("round %1: %2").arg(round).arg(word)));
                 if (unitWrote)
-                    QCOMPARE(word.at(2), u'1');
+                    QVERIFY2(word.at(2) == u'1', qPrintable(QStringLiteral("round %1: %2, the unit's write lost").arg(round).arg(word)));
             }
         }
         QSqlDatabase::removeDatabase(name);

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QThread>
 
 // Warnings and errors are printed; trace and information only when asked (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcDb, "vantorel.db", QtWarningMsg)
@@ -168,9 +169,13 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
     }
     else if (isDeadlock(error) && retry == Retry::OnLostConnection && !m_inTransaction) {
         // Chosen as a deadlock's victim, or a write that lost to another node's in a cluster:
-        // nothing of it was applied, so it runs once more.
-        if (auto* q = execOnce(sql, binds, error))
-            return q;
+        // nothing of it was applied, so it runs again, after the winner has had a moment to be
+        // applied here (run at once, it can lose to the same write again).
+        for (int attempt = 0; attempt < deadlockRetries && isDeadlock(error); ++attempt) {
+            QThread::msleep(deadlockPauseMs * (attempt + 1));
+            if (auto* q = execOnce(sql, binds, error))
+                return q;
+        }
     }
     rememberError(error);
     return nullptr;

@@ -7,10 +7,12 @@
 
 #include <QObject>
 #include <QSqlError>
+#include <QThread>
 #include <QVariant>
 
 #include <memory>
 #include <unordered_map>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,8 +22,11 @@
 enum class AccountTable { Customers, Parameters, Data };
 
 // The server undid a statement or transaction as a deadlock's victim (1213); in a Galera cluster
-// also a commit that lost to a conflicting write on another node.
+// also a commit that lost to a conflicting write on another node. Such a statement or transaction
+// runs again up to deadlockRetries times, the n-th after n x deadlockPauseMs.
 bool isDeadlock(const QSqlError& error);
+inline constexpr int deadlockRetries = 3;
+inline constexpr int deadlockPauseMs = 10;
 
 // The one database connection of the program. It lives on the link's worker thread and is
 // used by one exchange at a time; it stays open between exchanges and is reopened when an
@@ -65,11 +70,11 @@ public:
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
     // Statements inside it are not retried on a new connection (that would leave the transaction).
     // A transaction chosen as a deadlock's victim, or refused at commit because another node of a
-    // cluster wrote the same rows first, applied nothing: `work` runs once more, from its start.
+    // cluster wrote the same rows first, applied nothing: `work` runs again from its start.
     template <typename Work>
     bool transaction(Work&& work)
     {
-        for (int attempt = 1;; ++attempt) {
+        for (int attempt = 0;; ++attempt) {
             if (!beginTransaction())
                 return false;
             m_inTransaction = true;
@@ -82,8 +87,9 @@ public:
                 rememberError(error);
             QSqlError rollbackError;
             m_connection.run("ROLLBACK", rollbackError);
-            if (attempt == 2 || !isDeadlock(m_lastError))
+            if (attempt == deadlockRetries || !isDeadlock(m_lastError))
                 return false;
+            QThread::msleep(deadlockPauseMs * (attempt + 1));
         }
     }
 
