@@ -32,12 +32,23 @@ fi
 # The rsync state transfer runs its daemon as the server's user; as root that would drop to nobody.
 user=$(id -un)
 [ "$user" = root ] && user=mysql
+# The nodes' folders: in RUNDIR, or where that user can reach when RUNDIR's parents are closed to
+# it (a new cluster chooses again, after stopping the one before).
+nodes_root=$(sed -n 's/^VANTOREL_CLUSTER_NODES=//p' "$run/cluster.ports" 2>/dev/null || true)
+nodes_root=${nodes_root:-$run}
+choose_nodes_root() {
+  nodes_root=$run
+  if [ "$user" != "$(id -un)" ] && ! runuser -u "$user" -- test -x "$run"; then
+    nodes_root=$(mktemp -d /var/tmp/vantorel-cluster.XXXXXX)
+    chmod 755 "$nodes_root"
+  fi
+}
 
 client_port() { echo $((base + $1 - 1)); }
 group_port() { echo $((base + 10 + $1 - 1)); }
 ist_port() { echo $((base + 20 + $1 - 1)); }
 sst_port() { echo $((base + 30 + $1 - 1)); }
-node_dir() { echo "$run/node$1"; }
+node_dir() { echo "$nodes_root/node$1"; }
 sql() { mariadb --no-defaults --socket="$(node_dir "$1")/mysqld.sock" -uroot -N -B -e "$2" 2>/dev/null; }
 status_of() { sql "$1" "SHOW STATUS LIKE '$2'" | cut -f2; }
 
@@ -148,8 +159,9 @@ stop_node() {
 case "$cmd" in
 start)
   for n in 3 2 1; do stop_node "$n"; done
+  choose_nodes_root
   node_certificate
-  echo "VANTOREL_CLUSTER_PORT=$base" >"$run/cluster.ports"
+  printf 'VANTOREL_CLUSTER_PORT=%s\nVANTOREL_CLUSTER_NODES=%s\n' "$base" "$nodes_root" >"$run/cluster.ports"
   for n in 1 2 3; do
     rm -rf "$(node_dir "$n")"
     write_config "$n"
@@ -163,8 +175,8 @@ start)
   hosts=""
   for n in 1 2 3; do hosts+="${hosts:+,}127.0.0.1:$(client_port "$n")"; done
   bash "$here/db.sh" provision "$run" "$(client_port 1)" "$(node_dir 1)/mysqld.sock" "$hosts"
-  echo "VANTOREL_CLUSTER_RUN=$run" >>"$run/db.env"
-  echo "Galera cluster of 3 running on $hosts (data in $run/node1..3)"
+  printf 'VANTOREL_CLUSTER_RUN=%s\nVANTOREL_CLUSTER_NODES=%s\n' "$run" "$nodes_root" >>"$run/db.env"
+  echo "Galera cluster of 3 running on $hosts (data in $nodes_root/node1..3)"
   ;;
 stop)
   for n in 3 2 1; do stop_node "$n"; done

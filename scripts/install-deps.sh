@@ -9,7 +9,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-l10n-tools
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libmariadb-dev
   mariadb-server mariadb-client openssl
-  galera-4 rsync stunnel4
+  galera-4 rsync stunnel4 iproute2 procps
   pure-ftpd
   xvfb xauth
   dpkg-dev desktop-file-utils appstream
