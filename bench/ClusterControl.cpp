@@ -8,9 +8,11 @@
 namespace ClusterControl {
 namespace {
 
+// The nodes' folders: in the run folder, or where cluster.sh put them (VANTOREL_CLUSTER_NODES).
 QString nodeFile(int node, const char* name)
 {
-    return qEnvironmentVariable("VANTOREL_CLUSTER_RUN") + QStringLiteral("/node%1/").arg(node) + QLatin1String(name);
+    const QString nodes = qEnvironmentVariable("VANTOREL_CLUSTER_NODES", qEnvironmentVariable("VANTOREL_CLUSTER_RUN"));
+    return nodes + QStringLiteral("/node%1/").arg(node) + QLatin1String(name);
 }
 
 } // namespace

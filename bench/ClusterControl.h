@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The Galera cluster of scripts/cluster.sh, as its db.env describes it (VANTOREL_DB_HOSTS,
-// VANTOREL_CLUSTER_RUN), and what the benchmark does to its nodes.
+// VANTOREL_CLUSTER_RUN, VANTOREL_CLUSTER_NODES), and what the benchmark does to its nodes.
 namespace ClusterControl {
 
 QList<DatabaseNode> nodes();
