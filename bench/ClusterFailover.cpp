@@ -4,6 +4,7 @@
 
 #include "cloud/DatabaseLink.h"
 #include "cloud/LiveReads.h"
+#include "support/GaleraCluster.h"
 #include "support/TestDb.h"
 #include "unit/ParameterSaver.h"
 
@@ -30,7 +31,7 @@ void runFor(int ms)
 FailoverFigures measureFailover()
 {
     FailoverFigures f;
-    const QList<DatabaseNode> nodes = ClusterControl::nodes();
+    const QList<DatabaseNode> nodes = GaleraCluster::nodes();
     TestDb admin;
     admin.exec(QStringLiteral("DELETE FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}});
     admin.exec(QStringLiteral("DELETE FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), login}});
@@ -97,7 +98,7 @@ FailoverFigures measureFailover()
 
     runFor(6000);
     killedAt = clock.elapsed();
-    ClusterControl::run({QStringLiteral("kill"), QStringLiteral("1")});
+    GaleraCluster::run({QStringLiteral("kill"), QStringLiteral("1")});
     runFor(14000);
 
     // The node comes back while the client goes on.

@@ -15,6 +15,7 @@
 #include "ClusterControl.h"
 #include "ClusterFailover.h"
 
+#include "support/GaleraCluster.h"
 #include "support/TestDb.h"
 
 #include <QCommandLineParser>
@@ -83,7 +84,7 @@ int main(int argc, char* argv[])
     parser.addOptions({maxHomes, seconds, skipCapacity});
     parser.process(app);
 
-    const QList<DatabaseNode> nodes = ClusterControl::nodes();
+    const QList<DatabaseNode> nodes = GaleraCluster::nodes();
     if (nodes.size() != 3) {
         std::fprintf(stderr, "VANTOREL_DB_HOSTS must name the cluster's three nodes (scripts/cluster-bench.sh)\n");
         return 2;

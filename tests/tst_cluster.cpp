@@ -1,39 +1,20 @@
 #include "cloud/DatabaseLink.h"
 #include "support/TcpForwarder.h"
+#include "support/GaleraCluster.h"
 #include "support/TestDb.h"
 #include "unit/CommandWord.h"
 #include "unit/ParameterSaver.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QTest>
-#include <QtConcurrent/QtConcurrentRun>
 
 Q_DECLARE_METATYPE(SaveOutcome)
 
 // Against the three-node Galera cluster of scripts/cluster.sh (VANTOREL_DB_HOSTS, its run folder
 // in VANTOREL_CLUSTER_RUN): the link follows the cluster, and saves keep their meaning across nodes.
 namespace {
-
-QList<DatabaseNode> clusterNodes()
-{
-    QList<DatabaseNode> nodes;
-    for (const QString& item : qEnvironmentVariable("VANTOREL_DB_HOSTS").split(u',', Qt::SkipEmptyParts)) {
-        const QStringList hostPort = item.trimmed().split(u':');
-        nodes << DatabaseNode{hostPort.at(0), hostPort.at(1).toInt()};
-    }
-    return nodes;
-}
-
-bool cluster(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(VANTOREL_SCRIPTS_DIR "/cluster.sh")} + arguments
-                                         + QStringList{qEnvironmentVariable("VANTOREL_CLUSTER_RUN")});
-    return p.waitForFinished(180000) && p.exitCode() == 0;
-}
 
 // The administrator's connection to one node.
 QSqlDatabase nodeAdmin(const QString& name, const DatabaseNode& node)
@@ -101,7 +82,7 @@ class TestCluster : public QObject
 {
     Q_OBJECT
 
-    const QList<DatabaseNode> nodes = clusterNodes();
+    const QList<DatabaseNode> nodes = GaleraCluster::nodes();
     TestDb admin;
     const QString login = TestDb::uniqueLogin(QStringLiteral("cl"));
 
@@ -215,7 +196,7 @@ private slots:
     {
         DbSession session(over({nodes.at(1), nodes.at(2), nodes.at(0)}));
         QCOMPARE(serverPort(session), nodes.at(1).port);
-        QVERIFY(cluster({QStringLiteral("kill"), QStringLiteral("2")}));
+        QVERIFY(GaleraCluster::run({QStringLiteral("kill"), QStringLiteral("2")}));
         QElapsedTimer took;
         took.start();
         QCOMPARE(serverPort(session), nodes.at(2).port);
@@ -226,7 +207,7 @@ private slots:
         took.restart();
         QCOMPARE(serverPort(session), nodes.at(2).port);
         QVERIFY(took.elapsed() < 2000);
-        QVERIFY(cluster({QStringLiteral("revive"), QStringLiteral("2")}));
+        QVERIFY(GaleraCluster::run({QStringLiteral("revive"), QStringLiteral("2")}));
         QCOMPARE(wsrepStatus(nodes.at(1), "wsrep_cluster_size"), QStringLiteral("3"));
     }
 };
