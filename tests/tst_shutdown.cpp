@@ -26,6 +26,26 @@
 
 namespace {
 
+// Starts this test program as a child with `arguments`; it says "closing" when its window closes
+// (within `saysMs`). How long it then takes to end; -1 when it never said so or did not end.
+qint64 msFromCloseToEnd(QProcess& child, const QStringList& arguments, int saysMs)
+{
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted())
+        return -1;
+    QByteArray output;
+    if (!QTest::qWaitFor([&] { return (output += child.readAllStandardOutput()).contains("closing"); }, saysMs)) {
+        output += child.readAllStandardError();
+        qWarning("%s", output.constData());
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 10000))
+        return -1;
+    return clock.elapsed();
+}
+
 // The program as it runs, with its database behind a server that accepts and never answers:
 // the window is closed while the link waits for the server's greeting.
 int runChild(int argc, char* argv[])
@@ -108,17 +128,11 @@ private slots:
         });
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::number(silent.serverPort())});
-        QVERIFY(child.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY2_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("closing"),
-                                  qPrintable(QString::fromUtf8(output + child.readAllStandardError())), 10000);
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 10000);
+        const qint64 ended = msFromCloseToEnd(child, {QStringLiteral("--child"), QString::number(silent.serverPort())}, 10000);
+        QVERIFY(ended >= 0);
         QVERIFY(!held.isEmpty()); // the link was waiting on the silent server
-        qInfo("the program ended %lld ms after its window closed", clock.elapsed());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        qInfo("the program ended %lld ms after its window closed", ended);
+        QVERIFY2(ended < 2000, qPrintable(QString::number(ended)));
         QCOMPARE(child.exitCode(), 0);
     }
 
@@ -128,16 +142,10 @@ private slots:
     {
         UnitSimProcess unit({QStringLiteral("--block-delay"), QStringLiteral("50")});
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--upload-child"), QString::number(unit.devicePort())});
-        QVERIFY(child.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY2_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("closing"),
-                                  qPrintable(QString::fromUtf8(output + child.readAllStandardError())), 15000);
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 10000);
-        qInfo("the program ended %lld ms after its window closed during an upload", clock.elapsed());
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 ended = msFromCloseToEnd(child, {QStringLiteral("--upload-child"), QString::number(unit.devicePort())}, 15000);
+        QVERIFY(ended >= 0);
+        qInfo("the program ended %lld ms after its window closed during an upload", ended);
+        QVERIFY2(ended < 3000, qPrintable(QString::number(ended)));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
         QVERIFY(unit.output().contains(QLatin1String("firmware start")));
