@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A private three-node MariaDB Galera cluster on loopback, for the failover test and cluster-bench.
 #   scripts/cluster.sh start RUNDIR [PORT]  a new cluster (node N takes client connections on
-#                                           PORT+N-1, 33311 by default): node 1 bootstrapped, nodes 2
+#                                           PORT+N-1, 23311 by default): node 1 bootstrapped, nodes 2
 #                                           and 3 joined by state transfer, the accounts and tables of
 #                                           scripts/db.sh applied once (they replicate), RUNDIR/db.env
 #                                           in db.sh's form with VANTOREL_DB_HOSTS listing all three.
@@ -24,10 +24,10 @@ esac
 run=$(mkdir -p "$run_arg" && cd "$run_arg" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$cmd" = start ]; then
-  base=${3:-33311}
+  base=${3:-23311}
 else
   base=$(sed -n 's/^VANTOREL_CLUSTER_PORT=//p' "$run/cluster.ports" 2>/dev/null || true)
-  base=${base:-33311}
+  base=${base:-23311}
 fi
 # The rsync state transfer runs its daemon as the server's user; as root that would drop to nobody.
 user=$(id -un)
@@ -44,6 +44,8 @@ choose_nodes_root() {
   fi
 }
 
+# Every port lies below Linux's ephemeral range (32768 and up): a state transfer binds its ports
+# while other programs' connections come and go, and one of those could hold a port in that range.
 client_port() { echo $((base + $1 - 1)); }
 group_port() { echo $((base + 10 + $1 - 1)); }
 ist_port() { echo $((base + 20 + $1 - 1)); }
@@ -128,7 +130,8 @@ wait_ready() {
     kill -0 "$(cat "$(node_dir "$n")/launched.pid")" 2>/dev/null || break
     sleep 0.2
   done
-  echo "node $n did not become ready; see $(node_dir "$n")/mysqld.err" >&2
+  echo "node $n did not become ready; see $(node_dir "$n")/mysqld.err, whose end is:" >&2
+  tail -n 60 "$(node_dir "$n")/mysqld.err" >&2 2>/dev/null || true
   return 1
 }
 
@@ -140,7 +143,8 @@ join() {
     launch "$n"
     wait_ready "$n" "$size" 2>/dev/null && return 0
     kill -0 "$(cat "$(node_dir "$n")/launched.pid")" 2>/dev/null && break
-    echo "node $n: state transfer failed (attempt $attempt), starting it again" >&2
+    echo "node $n: state transfer failed (attempt $attempt), starting it again; the node said:" >&2
+    grep -E "ERROR|rror|failed|WSREP_SST" "$(node_dir "$n")/mysqld.err" 2>/dev/null | tail -n 15 >&2 || true
     sleep 2
   done
   wait_ready "$n" "$size"

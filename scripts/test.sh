@@ -16,7 +16,7 @@ mkdir -p "$run"
 cluster="$run/cluster"
 trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"; bash "$root/scripts/cluster.sh" stop "$cluster"' EXIT
 # The Galera cluster forms while the other tests run; its test runs last.
-bash "$root/scripts/cluster.sh" start "$cluster" "${VANTOREL_TEST_CLUSTER_PORT:-33411}" >"$run/cluster.log" 2>&1 &
+bash "$root/scripts/cluster.sh" start "$cluster" "${VANTOREL_TEST_CLUSTER_PORT:-23411}" >"$run/cluster.log" 2>&1 &
 cluster_pid=$!
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_TEST_DB_PORT:-33307}"
 bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_TEST_FTP_PORT:-2127}"
