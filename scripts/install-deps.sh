@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-l10n-tools
-  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libmariadb-dev
+  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libmariadb-dev libzip-dev
   mariadb-server mariadb-client openssl
   galera-4 rsync stunnel4 iproute2 procps
   pure-ftpd

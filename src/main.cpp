@@ -1,5 +1,7 @@
 #include "base/DeploymentConfig.h"
 #include "app/CommandLine.h"
+#include "app/Diagnostics.h"
+#include "base/LogRing.h"
 #include "app/HistoryCommand.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
@@ -49,6 +51,22 @@ int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& requ
         return HistoryCommand::run(QCoreApplication::arguments(),
                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"),
                                    settings.text(Settings::Key::RLogin), language, out, err);
+    case CommandLine::Action::WriteDiagnostics: {
+        const QString login = settings.text(Settings::Key::RLogin);
+        const auto snapshot = Diagnostics::withoutSession(
+            DeploymentConfig::load(), login, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"));
+        QString error;
+        if (!Diagnostics::write(request.path, Diagnostics::collect(snapshot), &error)) {
+            err << Bilingual{QStringLiteral("Nie zapisano diagnostyki (%1): %2"), QStringLiteral("Diagnostics not written (%1): %2")}
+                       .in(language)
+                       .arg(request.path, error)
+                << Qt::endl;
+            return 1;
+        }
+        out << Bilingual{QStringLiteral("Diagnostyka zapisana: %1"), QStringLiteral("Diagnostics written: %1")}.in(language).arg(request.path)
+            << Qt::endl;
+        return 0;
+    }
     case CommandLine::Action::Refuse:
     case CommandLine::Action::OpenWindows:
         break;
@@ -62,6 +80,8 @@ int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& requ
 
 int main(int argc, char* argv[])
 {
+    // From the start: a diagnostics file holds the whole run's log.
+    LogRing::install();
     if (argc > 1) {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)

@@ -1,4 +1,5 @@
 #include "app/AlertMonitor.h"
+#include "app/JoinWatch.h"
 #include "app/PasswordHash.h"
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
@@ -39,6 +40,63 @@ class TestAlerts : public QObject
 {
     Q_OBJECT
 private slots:
+    // After the unit took the home Wi-Fi: joined when the report time moves past that moment
+    // (and past what was already there); the checklist once, when the cloud has been reachable
+    // for the whole wait without such a report; across a restart of the program per account.
+    void unitJoiningItsNetwork()
+    {
+        QTemporaryDir dir;
+        Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
+        FixedClock clock(noon);
+        auto watch = std::make_unique<JoinWatch>(settings, clock);
+        watch->setTiming({5 * 60 * 1000});
+        QSignalSpy joined(watch.get(), &JoinWatch::joined);
+        QSignalSpy notJoined(watch.get(), &JoinWatch::notJoined);
+
+        watch->provisioned(QString(), QStringLiteral("Home")); // nobody logged in: no account to watch
+        QVERIFY(!watch->isWaiting());
+
+        watch->loggedIn(QStringLiteral("anna/kowalska"));
+        // The server's clock runs 3 s ahead: its last report, read before, lies after the moment.
+        watch->pollFinished(reported(noon.addSecs(3)));
+        watch->provisioned(QStringLiteral("anna/kowalska"), QStringLiteral("Home"));
+        QVERIFY(watch->isWaiting());
+        clock.set(noon.addSecs(60)); // the host on the configuration network: no poll gets through
+        watch->pollFinished(failed());
+        clock.set(noon.addSecs(120)); // back home; the same old report is no join
+        watch->pollFinished(reported(noon.addSecs(3)));
+        clock.set(noon.addSecs(120 + 299));
+        watch->pollFinished(reported(noon.addSecs(3)));
+        QCOMPARE(notJoined.size(), 0); // the wait counts from being back, not from the moment
+        clock.set(noon.addSecs(120 + 300));
+        watch->pollFinished(reported(noon.addSecs(3)));
+        watch->pollFinished(reported(noon.addSecs(3)));
+        QCOMPARE(notJoined.size(), 1);
+        QCOMPARE(notJoined.first().first().toString(), QStringLiteral("Home"));
+
+        // The program ends; the next run, logged in again, still waits and sees the late join.
+        watch->stop();
+        QVERIFY(!watch->isWaiting());
+        watch = std::make_unique<JoinWatch>(settings, clock);
+        QSignalSpy lateJoin(watch.get(), &JoinWatch::joined);
+        watch->loggedIn(QStringLiteral("anna"));
+        QVERIFY(!watch->isWaiting()); // another account's
+        watch->loggedIn(QStringLiteral("anna/kowalska"));
+        QVERIFY(watch->isWaiting());
+        watch->pollFinished(reported(clock.nowUtc().addSecs(-1)));
+        QCOMPARE(lateJoin.size(), 1);
+        QVERIFY(!watch->isWaiting());
+        watch->loggedIn(QStringLiteral("anna/kowalska"));
+        QVERIFY(!watch->isWaiting()); // said once: forgotten
+
+        // A provisioning never confirmed is forgotten after a day.
+        watch->provisioned(QStringLiteral("anna/kowalska"), QStringLiteral("Home"));
+        clock.set(clock.nowUtc().addDays(1).addSecs(1));
+        watch->loggedIn(QStringLiteral("anna/kowalska"));
+        QVERIFY(!watch->isWaiting());
+        QCOMPARE(joined.size(), 0);
+    }
+
     // Each alert is said once when its episode starts and cleared when it ends; the state follows.
     void episodes()
     {

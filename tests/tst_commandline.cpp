@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << int(A::ShowVersion) << "";
         QTest::newRow("export") << QStringList{"--export-history", "2026-12-01", "2026-12-02", "-", "--login", "a"}
                                 << int(A::ExportHistory) << "";
+        QTest::newRow("diagnostics") << QStringList{"--diagnostics", "support.zip"} << int(A::WriteDiagnostics) << "";
+        QTest::newRow("diagnostics without a file") << QStringList{"--diagnostics"} << int(A::Refuse)
+                                                    << "Missing value after '--diagnostics'.";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << int(A::Refuse) << "Unknown option: frobnicate";
         QTest::newRow("a value missing") << QStringList{"-platform"} << int(A::Refuse) << "Missing value after '-platform'.";
         QTest::newRow("stray argument") << QStringList{"file.csv"} << int(A::Refuse) << "Unexpected argument: file.csv";
@@ -74,6 +77,8 @@ private slots:
         QFETCH(QString, error);
         const CommandLine::Request r = CommandLine::parse(QStringList{QStringLiteral("vantorel")} + arguments, Language::English);
         QCOMPARE(int(r.action), action);
+        if (r.action == CommandLine::Action::WriteDiagnostics)
+            QCOMPARE(r.path, QStringLiteral("support.zip"));
         if (!error.isEmpty())
             QCOMPARE(r.error, error + QStringLiteral("\nThe program's options: vantorel --help"));
         const CommandLine::Request pl = CommandLine::parse(QStringList{QStringLiteral("vantorel")} + arguments, Language::Polish);
@@ -89,7 +94,7 @@ private slots:
 
         const Run help = runProgram({QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char* shown : {"--export-history FROM TO FILE", "--login LOGIN", "--version", "~/.config/Vantorel/vantorel.ini"})
+        for (const char* shown : {"--export-history FROM TO FILE", "--login LOGIN", "--diagnostics FILE", "--version", "~/.config/Vantorel/vantorel.ini"})
             QVERIFY2(help.out.contains(QLatin1String(shown)), shown);
 
         const Run refused = runProgram({QStringLiteral("--frobnicate")});

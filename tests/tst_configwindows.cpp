@@ -2,7 +2,9 @@
 #include "device/DeviceLink.h"
 #include "support/AppFixture.h"
 #include "support/UnitSimProcess.h"
+#include "app/JoinWatch.h"
 #include "ui/MessageBox.h"
+#include "ui/TrayIcon.h"
 #include "ui/NetworksWindow.h"
 #include "ui/RegistrationWindow.h"
 #include "ui/WifiHelp.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -196,6 +199,66 @@ private slots:
         QVERIFY(unit.waitForOutput(QStringLiteral("ok provision")));
         QTest::mouseClick(configure, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded(), QStringList{QStringLiteral("Router Wi-Fi Configuration Failed !!!!")}, 10000);
+    }
+
+    // The unit that took the home network is seen joining it by its next reports, and that is
+    // said once; one that never reports again gets the checklist once the host has been back
+    // online for the wait, and Yes leads back to the configuration.
+    void joinConfirmedByTheCloud_data()
+    {
+        QTest::addColumn<bool>("joins");
+        QTest::newRow("joins") << true;
+        QTest::newRow("never joins") << false;
+    }
+    void joinConfirmedByTheCloud()
+    {
+        QFETCH(bool, joins);
+        TestDb db;
+        const QString user = TestDb::uniqueLogin(QStringLiteral("join"));
+        db.createLoginAccount(user, QStringLiteral("pw"));
+        Network net;
+        UnitSimProcess unit(user, 300,
+                            {QStringLiteral("--device-port"), QStringLiteral("any"), QStringLiteral("--after-provision"),
+                             joins ? QStringLiteral("join") : QStringLiteral("never"), QStringLiteral("--join-after"), QStringLiteral("1500")});
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f(configFor(unit, net));
+        f.services().poll().setTiming({200, 3000, 4000});
+        f.app->joinWatch().setTiming({2500});
+        QVERIFY(f.logInAndWait(user, QStringLiteral("pw")));
+        f.main<QLineEdit>("EditSSID")->setText(QStringLiteral("HomeNet"));
+        f.main<QLineEdit>("EditPassword")->setText(QStringLiteral("secret pass"));
+        net.set(QStringLiteral("Vantorel_Config"));
+        QTest::mouseClick(f.main<QPushButton>("Button7"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded().size(), 1, 10000);
+        QVERIFY(MessageBox::takeRecorded().first().startsWith(QLatin1String("Konfiguracja Wi-Fi OK  HomeNet")));
+        QVERIFY(f.app->joinWatch().isWaiting());
+        QVERIFY(unit.waitForOutput(QStringLiteral("unit: restarting onto the home network")));
+        net.set(QStringLiteral("Home"));
+
+        if (joins) {
+            const QString said = QStringLiteral("Centrala połączyła się z siecią „HomeNet” i wysyła dane.");
+            QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), said, 10000);
+            QCOMPARE(f.app->tray().lastNotification(), said);
+            QVERIFY(unit.output().contains(QLatin1String("unit: joined the home network")));
+            QVERIFY(!f.app->joinWatch().isWaiting());
+            QTest::qWait(3000);
+            QVERIFY(MessageBox::recorded().isEmpty()); // no checklist for a unit that joined
+            return;
+        }
+        MessageBox::setNextAnswer(true);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded().size(), 1, 10000);
+        QVERIFY2(MessageBox::recorded().first().startsWith(QStringLiteral("Od konfiguracji sieci „HomeNet” centrala nie wysłała danych. "
+                                                                          "Sprawdź po kolei:\n1. hasło sieci domowej")),
+                 qPrintable(MessageBox::recorded().first()));
+        auto* tabs = f.main<QTabWidget>("TabControl1");
+        QTRY_COMPARE(tabs->currentWidget(), f.main<QWidget>("TabItem2"));
+        QVERIFY2(f.text("Info_Label").startsWith(QStringLiteral("Uruchom centralę w trybie konfiguracji")), qPrintable(f.text("Info_Label")));
+        QTest::qWait(1000);
+        QCOMPARE(MessageBox::recorded().size(), 1); // once
+        // Logging out stops the wait; the moment stays for the account's next login.
+        f.mainWindow()->logOut();
+        QTRY_VERIFY(!f.app->joinWatch().isWaiting());
+        QVERIFY(f.settings.store().childGroups().contains(QStringLiteral("PendingWifiJoin")));
     }
 
     // Showing the main window saves the settings before the keychain has answered: the stored

@@ -22,6 +22,7 @@ const QStringList qtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetco
 const QStringList helpNames = {QStringLiteral("h"), QStringLiteral("help")};
 const QStringList versionNames = {QStringLiteral("v"), QStringLiteral("version")};
 const QString loginName = QStringLiteral("login");
+const QString diagnosticsName = QStringLiteral("diagnostics");
 
 } // namespace
 
@@ -29,7 +30,7 @@ Request parse(const QStringList& arguments, Language language)
 {
     // The export's own checks (dates, file, --login's value) stay with it and its messages.
     if (arguments.contains(HistoryCommand::option))
-        return {Action::ExportHistory, {}};
+        return {Action::ExportHistory, {}, {}};
 
     QCommandLineParser parser;
     // "-platform offscreen" is one option with a value, as Qt's application object reads it.
@@ -39,6 +40,7 @@ Request parse(const QStringList& arguments, Language language)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(QCommandLineOption(loginName, QString(), QStringLiteral("LOGIN")));
+    parser.addOption(QCommandLineOption(diagnosticsName, QString(), QStringLiteral("FILE")));
     for (const QString& name : qtOptionsWithValue)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     for (const QString& name : qtFlags)
@@ -48,7 +50,8 @@ Request parse(const QStringList& arguments, Language language)
         return Request{Action::Refuse, why.in(language) + u'\n'
                                            + Bilingual{QStringLiteral("Opcje programu: vantorel --help"),
                                                        QStringLiteral("The program's options: vantorel --help")}
-                                                 .in(language)};
+                                                 .in(language),
+                       {}};
     };
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -58,9 +61,11 @@ Request parse(const QStringList& arguments, Language language)
         return refuse({parser.errorText(), parser.errorText()}); // a value missing after an option
     }
     if (parser.isSet(help))
-        return {Action::ShowHelp, {}};
+        return {Action::ShowHelp, {}, {}};
     if (parser.isSet(version))
-        return {Action::ShowVersion, {}};
+        return {Action::ShowVersion, {}, {}};
+    if (parser.isSet(diagnosticsName))
+        return {Action::WriteDiagnostics, {}, parser.value(diagnosticsName)};
     if (parser.isSet(loginName))
         return refuse({QStringLiteral("--login działa tylko z --export-history."),
                        QStringLiteral("--login is used with --export-history.")});
@@ -78,6 +83,7 @@ QString helpText(Language language)
                        "\n"
                        "użycie: vantorel                 otwiera okno logowania\n"
                        "        vantorel --export-history OD DO PLIK [--login KONTO]\n"
+                       "        vantorel --diagnostics PLIK\n"
                        "        vantorel --help | --version\n"
                        "\n"
                        "  --export-history OD DO PLIK  zapisuje lokalną historię jako CSV, bez okna; OD i DO to\n"
@@ -85,6 +91,8 @@ QString helpText(Language language)
                        "                               (2026-12-01T06:00:00Z); PLIK \"-\" to standardowe wyjście\n"
                        "  --login KONTO                konto, którego historię zapisać (domyślnie ostatnio\n"
                        "                               zalogowane na tym komputerze)\n"
+                       "  --diagnostics PLIK           zapisuje diagnostykę dla serwisu, bez okna: PLIK.zip jako\n"
+                       "                               ZIP, inna nazwa jako folder; hasła i klucze są zastąpione\n"
                        "  -h, --help                   pokazuje ten opis\n"
                        "  -v, --version                pokazuje wersję programu\n"
                        "\n"
@@ -94,6 +102,7 @@ QString helpText(Language language)
                        "\n"
                        "usage: vantorel                 opens the login window\n"
                        "       vantorel --export-history FROM TO FILE [--login LOGIN]\n"
+                       "       vantorel --diagnostics FILE\n"
                        "       vantorel --help | --version\n"
                        "\n"
                        "  --export-history FROM TO FILE  writes the local history as CSV, without a window;\n"
@@ -101,6 +110,9 @@ QString helpText(Language language)
                        "                                 times (2026-12-01T06:00:00Z); FILE \"-\" is standard output\n"
                        "  --login LOGIN                  the account whose history is written (default: the one\n"
                        "                                 last logged in on this computer)\n"
+                       "  --diagnostics FILE             writes diagnostics for support, without a window: FILE.zip\n"
+                       "                                 as a ZIP, any other name as a folder; passwords and keys\n"
+                       "                                 are replaced\n"
                        "  -h, --help                     shows this text\n"
                        "  -v, --version                  shows the program's version\n"
                        "\n"

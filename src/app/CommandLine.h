@@ -14,6 +14,7 @@ enum class Action {
     ShowHelp,
     ShowVersion,
     ExportHistory, // handled by HistoryCommand, which reads its own arguments
+    WriteDiagnostics, // `path`: the file (.zip) or folder for support
     Refuse,        // an unknown option or a stray argument: `error` says which; exit status 2
 };
 
@@ -21,6 +22,7 @@ struct Request
 {
     Action action = Action::OpenWindows;
     QString error; // with Refuse, in the language asked for, ending in where to find help
+    QString path;  // with WriteDiagnostics
 };
 
 // `arguments` as the process got them, the program's path first.

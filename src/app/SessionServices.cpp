@@ -2,6 +2,7 @@
 
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
+#include "base/LogRing.h"
 #include "cloud/DatabaseLink.h"
 #include "cloud/LiveData.h"
 #include "device/DeviceLink.h"
@@ -24,6 +25,43 @@ SessionServices::SessionServices(const DeploymentConfig& config, SessionState& s
       m_history(std::make_unique<HistoryStore>())
 {
     connect(m_poll.get(), &PollCycle::polled, this, &SessionServices::recordHistory);
+    connect(m_poll.get(), &PollCycle::polled, this, &SessionServices::keepForDiagnostics);
+}
+
+void SessionServices::keepForDiagnostics(const PollResult& result)
+{
+    m_recentPolls.push_back({QDateTime::currentDateTimeUtc(), result.record, result.reportUtc, result.ok, result.error});
+    if (m_recentPolls.size() > keptPolls)
+        m_recentPolls.pop_front();
+}
+
+Diagnostics::Snapshot SessionServices::diagnosticsSnapshot(const QString& login) const
+{
+    Diagnostics::Snapshot s;
+    s.config = m_config;
+    s.login = login;
+    s.logLines = LogRing::lines();
+    s.records = QList<Diagnostics::PolledRecord>(m_recentPolls.begin(), m_recentPolls.end());
+    s.link = m_db->figures();
+    s.updateCacheFile = m_updates->cachePath(login);
+    s.historyFile = login.isEmpty() ? QString() : HistoryStore::fileFor(m_history->folder(), login);
+    return s;
+}
+
+void SessionServices::writeDiagnostics(const Diagnostics::Snapshot& snapshot, const QString& path, QObject* context,
+                                       std::function<void(const QString&)> done)
+{
+    auto* watcher = new QFutureWatcher<QString>(context);
+    connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, done = std::move(done)] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([snapshot, path] {
+        QString error;
+        if (!Diagnostics::write(path, Diagnostics::collect(snapshot), &error) && error.isEmpty())
+            error = QStringLiteral("?");
+        return error;
+    }));
 }
 
 void SessionServices::recordHistory(const PollResult& result)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/Diagnostics.h"
 #include "base/DeploymentConfig.h"
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -44,9 +46,17 @@ public:
     // it, (re)opens the database connection with the configured endpoint.
     void reconnectUnlessOnConfigNetwork(QObject* context);
 
+    // What a diagnostics file needs of this run, taken now; `login`: the account it is about.
+    Diagnostics::Snapshot diagnosticsSnapshot(const QString& login) const;
+    // Collects and writes it off the GUI thread; done(error) here, empty when written.
+    static void writeDiagnostics(const Diagnostics::Snapshot& snapshot, const QString& path, QObject* context,
+                                 std::function<void(const QString&)> done);
+    static constexpr int keptPolls = 20;
+
 private:
     // Every successful poll that decodes goes into the account's history.
     void recordHistory(const PollResult& result);
+    void keepForDiagnostics(const PollResult& result);
 
     DeploymentConfig m_config;
     SessionState& m_session;
@@ -58,4 +68,5 @@ private:
     std::unique_ptr<FirmwareInstaller> m_installer;
     std::unique_ptr<WifiModuleWatch> m_wifiWatch;
     std::unique_ptr<HistoryStore> m_history;
+    std::deque<Diagnostics::PolledRecord> m_recentPolls;
 };

@@ -32,6 +32,8 @@ public:
     void avoidCurrentServer();
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
+    // Which of the endpoint's servers the open (or last) connection went to.
+    qsizetype currentServer() const { return m_server; }
     // The connection is encrypted (TLS).
     bool isEncrypted() const;
     st_mysql* handle() const { return m_mysql; }

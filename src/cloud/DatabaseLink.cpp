@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QDateTime>
 #include <QThread>
 
 // Warnings and errors are printed; trace and information only when asked (QT_LOGGING_RULES).
@@ -28,7 +29,8 @@ bool isDeadlock(const QSqlError& error)
     return error.nativeErrorCode() == QLatin1String("1213");
 }
 
-DbSession::DbSession(DatabaseEndpoint endpoint) : m_endpoint(std::move(endpoint))
+DbSession::DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures)
+    : m_endpoint(std::move(endpoint)), m_figures(std::move(figures))
 {
 }
 
@@ -48,9 +50,18 @@ bool DbSession::EnsureMyConnection()
     const Connection::Identity identity = m_account.value_or(Connection::Identity{m_endpoint.user, m_endpoint.password});
     QSqlError error;
     if (!m_connection.open(m_endpoint, identity, error)) {
+        m_figures->update([](LinkFigures& f) { ++f.failedOpens; });
         rememberError(error);
         return false;
     }
+    const DatabaseNode server = m_endpoint.servers().value(m_connection.currentServer());
+    const bool encrypted = m_connection.isEncrypted();
+    m_figures->update([&](LinkFigures& f) {
+        ++f.opens;
+        f.server = server.host + u':' + QString::number(server.port);
+        f.encrypted = encrypted;
+    });
+    qCInfo(lcDb) << "connected to" << server.host << server.port << (encrypted ? "encrypted" : "in clear");
     if (m_endpoint.tls != TlsMode::Off && !m_connection.isEncrypted())
         qCWarning(lcDb) << "the server offers no encryption: the database link is in clear ([database] tls=preferred)";
     return true;
@@ -103,11 +114,12 @@ bool DbSession::beginTransaction()
     if (!EnsureMyConnection())
         return false;
     QSqlError error;
+    countStatement();
     if (m_connection.run("START TRANSACTION", error))
         return true;
     if (isConnectionLost(error)) {
-        m_connection.avoidCurrentServer();
-        closeConnection();
+        connectionLost();
+        countStatement();
         if (EnsureMyConnection() && m_connection.run("START TRANSACTION", error))
             return true;
     }
@@ -115,9 +127,38 @@ bool DbSession::beginTransaction()
     return false;
 }
 
+void DbSession::countStatement()
+{
+    m_figures->update([](LinkFigures& f) { ++f.statements; });
+}
+
+// The connection is of no more use: the next one goes to the next server of a cluster.
+void DbSession::connectionLost()
+{
+    m_figures->update([](LinkFigures& f) { ++f.lostConnections; });
+    m_connection.avoidCurrentServer();
+    closeConnection();
+}
+
+void DbSession::noteCommandWord(const QString& word)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_figures->update([&](LinkFigures& f) {
+        f.commandWord = word;
+        f.commandWordReadUtc = now;
+    });
+}
+
 void DbSession::rememberError(const QSqlError& error)
 {
     m_lastError = error;
+    const QString line = QStringLiteral("%1 %2: %3")
+                             .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), error.nativeErrorCode(), error.text());
+    m_figures->update([&](LinkFigures& f) {
+        f.lastErrors << line;
+        if (f.lastErrors.size() > LinkFigures::maxErrors)
+            f.lastErrors.removeFirst();
+    });
     // 30000 and up: the refusals of the cloud's own procedures (db/accounts.sql), answers rather than faults.
     if (error.nativeErrorCode().toInt() >= 30000)
         qCInfo(lcDb) << "refused:" << error.nativeErrorCode() << error.text();
@@ -133,12 +174,14 @@ Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError
             error = QSqlError(QStringLiteral("no database connection"), {}, QSqlError::ConnectionError);
             return nullptr;
         }
+        countStatement();
         auto statement = Statement::prepare(m_connection.handle(), sql, error);
         if (!statement)
             return nullptr;
         it = m_prepared.emplace(sql, std::move(statement)).first;
     }
     Statement& statement = *it->second;
+    countStatement();
     if (!statement.exec(binds, error))
         return nullptr;
     return &statement;
@@ -148,6 +191,10 @@ void DbSession::closeConnection()
 {
     m_prepared.clear(); // prepared on the connection that goes
     m_connection.close();
+    m_figures->update([](LinkFigures& f) {
+        f.server.clear();
+        f.encrypted = false;
+    });
 }
 
 Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
@@ -158,10 +205,8 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
     if (auto* q = execOnce(sql, binds, error))
         return q;
     if (isConnectionLost(error)) {
-        // The connection is of no more use; a statement that may run again runs on a new one,
-        // on the next server of a cluster.
-        m_connection.avoidCurrentServer();
-        closeConnection();
+        // A statement that may run again runs on a new connection.
+        connectionLost();
         if (retry == Retry::OnLostConnection && !m_inTransaction && EnsureMyConnection()) {
             if (auto* q = execOnce(sql, binds, error))
                 return q;
@@ -197,7 +242,7 @@ DbSession& DatabaseLink::session()
 {
     Q_ASSERT(m_worker.isWorkerThread());
     if (!m_session)
-        m_session = std::make_unique<DbSession>(m_endpoint);
+        m_session = std::make_unique<DbSession>(m_endpoint, m_figures);
     return *m_session;
 }
 

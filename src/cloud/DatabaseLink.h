@@ -3,6 +3,7 @@
 #include "base/DeploymentConfig.h"
 #include "base/SerialWorker.h"
 #include "cloud/Connection.h"
+#include "cloud/LinkFigures.h"
 #include "cloud/Statement.h"
 
 #include <QObject>
@@ -34,7 +35,7 @@ inline constexpr int deadlockPauseMs = 10;
 class DbSession
 {
 public:
-    explicit DbSession(DatabaseEndpoint endpoint);
+    explicit DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures = std::make_shared<LinkFiguresStore>());
     ~DbSession();
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
@@ -81,11 +82,13 @@ public:
             const bool ok = work();
             m_inTransaction = false;
             QSqlError error;
+            countStatement();
             if (ok && m_connection.run("COMMIT", error))
                 return true;
             if (ok)
                 rememberError(error);
             QSqlError rollbackError;
+            countStatement();
             m_connection.run("ROLLBACK", rollbackError);
             if (attempt == deadlockRetries || !isDeadlock(m_lastError))
                 return false;
@@ -100,9 +103,13 @@ public:
     // The server's or the client library's number of the last error ("1045"), empty when none.
     QString lastErrorCode() const { return m_lastError.nativeErrorCode(); }
     const DatabaseEndpoint& endpoint() const { return m_endpoint; }
+    // The command word as just read, for the diagnostics.
+    void noteCommandWord(const QString& word);
 
 private:
     bool beginTransaction();
+    void countStatement();
+    void connectionLost();
     void rememberError(const QSqlError& error);
     Statement* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
     void closeConnection();
@@ -113,6 +120,7 @@ private:
     QSqlError m_lastError;
     bool m_inTransaction = false;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_prepared; // by statement text, this connection's
+    std::shared_ptr<LinkFiguresStore> m_figures;
 };
 
 // The link to the cloud database: every exchange is posted to the worker thread that owns the
@@ -149,6 +157,8 @@ public:
     const DatabaseEndpoint& endpoint() const { return m_current; }
     // Own accounts: after logging out, the connection is no longer the account's.
     void signOut();
+    // What the link has done so far; any thread, also while an exchange hangs.
+    LinkFigures figures() const { return m_figures->snapshot(); }
 
 private:
     DbSession& session(); // worker thread only
@@ -156,5 +166,6 @@ private:
     const DatabaseEndpoint m_endpoint; // for the first open; later changes go through reconfigure()
     DatabaseEndpoint m_current;        // the GUI thread's copy of what the session uses
     std::unique_ptr<DbSession> m_session; // created and destroyed on the worker thread
+    std::shared_ptr<LinkFiguresStore> m_figures = std::make_shared<LinkFiguresStore>();
     SerialWorker m_worker{QStringLiteral("database")};
 };

@@ -23,8 +23,12 @@ UpdateService::UpdateService(DatabaseLink& db, const DeploymentConfig& config, i
     : QObject(parent), m_db(db), m_ftp(std::make_unique<FtpLink>(config.ftp)), m_publisherKey(config.update.publisherKey),
       m_ownVersion(ownVersion)
 {
-    m_folder = config.update.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                              : config.update.folder;
+    m_folder = folderFor(config);
+}
+
+QString UpdateService::folderFor(const DeploymentConfig& config)
+{
+    return config.update.folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : config.update.folder;
 }
 
 UpdateService::~UpdateService() = default;
@@ -37,9 +41,14 @@ QString UpdateService::imagePath(const QString& catalogueName) const
 
 QString UpdateService::cachePath(const QString& account) const
 {
+    return cachePath(m_folder, account);
+}
+
+QString UpdateService::cachePath(const QString& folder, const QString& account)
+{
     if (account.isEmpty())
-        return QDir(m_folder).filePath(FirmwareCache::fileName);
-    return QDir(m_folder).filePath(FileNames::accountFileName(account) + u'/' + FirmwareCache::fileName);
+        return QDir(folder).filePath(FirmwareCache::fileName);
+    return QDir(folder).filePath(FileNames::accountFileName(account) + u'/' + FirmwareCache::fileName);
 }
 
 void UpdateService::check(const QString& account, int firmwareNumber, const QString& wifiVersion)

@@ -31,6 +31,9 @@ public:
     QString imagePath(const QString& catalogueName) const;
     // Each account's cache file is its own (its unit's firmware is in it); images are shared.
     QString cachePath(const QString& account) const;
+    // Where the updates of `config` are kept, and an account's cache file there.
+    static QString folderFor(const DeploymentConfig& config);
+    static QString cachePath(const QString& folder, const QString& account);
 
     // Catalogue, image downloads and their signatures, then the account's cache file, for the
     // unit whose running firmware and Wi-Fi module version are given. Only for a logged-in

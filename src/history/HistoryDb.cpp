@@ -219,6 +219,16 @@ std::vector<HistorySample> HistoryDb::range(const QDateTime& fromUtc, const QDat
                 from, to, bucket);
 }
 
+std::pair<QDateTime, QDateTime> HistoryDb::span()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT MIN(t), MAX(t) FROM (SELECT t FROM samples UNION ALL SELECT t FROM hourly)")) || !q.next()
+        || q.value(0).isNull())
+        return {};
+    return {QDateTime::fromSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC),
+            QDateTime::fromSecsSinceEpoch(q.value(1).toLongLong(), Qt::UTC)};
+}
+
 qint64 HistoryDb::sampleCount()
 {
     QSqlQuery q(m_db);

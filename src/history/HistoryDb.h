@@ -41,6 +41,8 @@ public:
     // hundred megabytes as a list. False when the read failed (error()).
     bool forEach(const QDateTime& fromUtc, const QDateTime& toUtc, const std::function<void(const HistorySample&)>& each);
     qint64 sampleCount();
+    // The oldest and the newest sample's time; invalid when there is none.
+    std::pair<QDateTime, QDateTime> span();
 
 private:
     bool run(const QString& sql);

@@ -140,6 +140,19 @@ void MainWindow::chooseMode(int index)
         m_modeAndOutputs->chooseMode(index);
 }
 
+void MainWindow::showWifiConfiguration()
+{
+    show();
+    raise();
+    activateWindow();
+    m_ui->TabControl1->setCurrentWidget(m_ui->TabItem2);
+    m_ui->EditSSID->setFocus(Qt::OtherFocusReason);
+    m_status->show(Bilingual{QStringLiteral("Uruchom centralę w trybie konfiguracji, połącz komputer z siecią Vantorel_Config, "
+                                            "sprawdź nazwę i hasło sieci domowej i naciśnij „Konfiguruj”."),
+                             QStringLiteral("Put the unit in configuration mode, connect this computer to the Vantorel_Config "
+                                            "network, check the home network's name and password and press “Configure”.")});
+}
+
 void MainWindow::retranslate()
 {
     m_status->retranslate();

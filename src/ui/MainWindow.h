@@ -59,6 +59,8 @@ public:
     QStringList modeNames() const;
     int currentMode() const;
     void chooseMode(int index);
+    // The settings tab at the Wi-Fi section, with what to do first on the status line.
+    void showWifiConfiguration();
 
 signals:
     void opened();

@@ -30,6 +30,20 @@ bool question(QWidget* parent, const QString& title, const QString& text)
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+void ask(QWidget* parent, const QString& title, const QString& text, std::function<void(bool)> answered)
+{
+    if (g_recording) {
+        g_recorded << text;
+        QTimer::singleShot(0, [answered = std::move(answered), yes = std::exchange(g_nextAnswer, false)] { answered(yes); });
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+    box->open();
+}
+
 void notify(QWidget* parent, const QString& text, std::function<void()> closed)
 {
     if (g_recording) {

@@ -14,6 +14,8 @@ namespace MessageBox {
 void information(QWidget* parent, const QString& text);
 // Yes / No; true for Yes.
 bool question(QWidget* parent, const QString& title, const QString& text);
+// Yes / No without blocking: answered(true) for Yes, when the user answers.
+void ask(QWidget* parent, const QString& title, const QString& text, std::function<void(bool)> answered);
 // An information box that does not block; `closed` runs when the user closes it.
 void notify(QWidget* parent, const QString& text, std::function<void()> closed);
 

@@ -82,6 +82,12 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void TrayIcon::inform(const Bilingual& text)
+{
+    m_lastNotification = text.in(m_session.language);
+    m_icon.showMessage(QStringLiteral("Vantorel"), m_lastNotification, QSystemTrayIcon::Information);
+}
+
 void TrayIcon::notify(const QString& pl, const QString& en)
 {
     m_lastNotification = Bilingual{pl, en}.in(m_session.language);

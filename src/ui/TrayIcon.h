@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AlertMonitor.h"
+#include "base/Bilingual.h"
 
 #include <QColor>
 #include <QMenu>
@@ -28,6 +29,8 @@ public:
     QColor colour() const { return colourOf(m_state); }
     QMenu& menu() { return m_menu; }
     QString lastNotification() const { return m_lastNotification; }
+    // A desktop notification that is good news or a hint, not an alert.
+    void inform(const Bilingual& text);
     bool isShown() const { return m_icon.isVisible(); }
 
 signals:

@@ -1,22 +1,26 @@
 #include "ui/VantorelApp.h"
 
 #include "app/AlertMonitor.h"
+#include "app/JoinWatch.h"
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/Settings.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LoginWindow.h"
 #include "ui/AlertSettingsBox.h"
+#include "ui/DiagnosticsBox.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBox.h"
 #include "ui/NetworksWindow.h"
 #include "ui/RegistrationWindow.h"
+#include "ui/StatusLine.h"
 #include "ui/TrayIcon.h"
 #include "ui/UpdateWindow.h"
 #include "ui/WifiSection.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -41,6 +45,8 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     m_update = std::make_unique<UpdateWindow>(m_session, *m_services, m_style);
     connectWindows();
     connectTray(settings);
+    m_joinWatch = std::make_unique<JoinWatch>(settings, clock);
+    connectJoinWatch();
     // The language kept from the last run, on every window from the first.
     InterfaceLanguage::apply(m_session.language);
 }
@@ -49,6 +55,7 @@ void VantorelApp::connectTray(Settings& settings)
 {
     MainWindow* main = m_main.get();
     main->addSettingsGroup(new AlertSettingsBox(settings, *m_alerts));
+    main->addSettingsGroup(new DiagnosticsBox(*m_services, m_session));
     QObject::connect(&m_services->poll(), &PollCycle::polled, m_alerts.get(), [this](const PollResult& result) {
         if (m_session.isLoginOk)
             m_alerts->pollFinished(result);
@@ -66,6 +73,36 @@ void VantorelApp::connectTray(Settings& settings)
         window->showNormal();
         window->raise();
         window->activateWindow();
+    });
+}
+
+// The unit given the home Wi-Fi is seen joining it by its reports; if it does not, the owner hears
+// what to check and can go back to the configuration.
+void VantorelApp::connectJoinWatch()
+{
+    MainWindow* main = m_main.get();
+    JoinWatch* watch = m_joinWatch.get();
+    QObject::connect(&main->wifiSection(), &WifiSection::provisioned, watch,
+                     [this, watch](const QString& ssid) { watch->provisioned(m_session.isLoginOk ? m_session.login : QString(), ssid); });
+    QObject::connect(m_login.get(), &LoginWindow::loggedIn, watch, [this, watch] { watch->loggedIn(m_session.login); });
+    QObject::connect(main, &MainWindow::loggedOut, watch, &JoinWatch::stop);
+    QObject::connect(&m_services->poll(), &PollCycle::polled, watch, [this, watch](const PollResult& result) {
+        if (m_session.isLoginOk)
+            watch->pollFinished(result);
+    });
+    QObject::connect(watch, &JoinWatch::joined, main, [this, main](const QString& ssid) {
+        main->statusLine().show(JoinWatch::joinedMessage(ssid));
+        m_tray->inform(JoinWatch::joinedMessage(ssid));
+    });
+    QObject::connect(watch, &JoinWatch::notJoined, main, [this, main](const QString& ssid) {
+        main->statusLine().show(JoinWatch::notJoinedStatus(ssid));
+        m_tray->inform(JoinWatch::notJoinedStatus(ssid));
+        const Bilingual title{QStringLiteral("Połączenie centrali z Wi-Fi"), QStringLiteral("The unit's Wi-Fi connection")};
+        MessageBox::ask(main, title.in(m_session.language), JoinWatch::adviceMessage(ssid).in(m_session.language),
+                        [main = QPointer<MainWindow>(main)](bool yes) {
+                            if (yes && main)
+                                main->showWifiConfiguration();
+                        });
     });
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AlertMonitor;
+class JoinWatch;
 class LoginWindow;
 class TrayIcon;
 class MainWindow;
@@ -45,10 +46,12 @@ public:
     UpdateWindow& updateWindow() { return *m_update; }
     AlertMonitor& alerts() { return *m_alerts; }
     TrayIcon& tray() { return *m_tray; }
+    JoinWatch& joinWatch() { return *m_joinWatch; }
 
 private:
     void connectWindows();
     void connectTray(Settings& settings);
+    void connectJoinWatch();
 
     DeploymentConfig m_config;
     SessionState m_session;
@@ -64,4 +67,5 @@ private:
     std::unique_ptr<NetworksWindow> m_networks;
     std::unique_ptr<UpdateWindow> m_update;
     std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<JoinWatch> m_joinWatch;
 };

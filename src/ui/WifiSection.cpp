@@ -133,6 +133,7 @@ void WifiSection::showResult(const QString& ssid, bool accepted)
         return;
     }
     emit storeRequested();
+    emit provisioned(ssid);
     m_status.outcome(Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid, QStringLiteral("Configured OK to Wi-Fi Network  ") + ssid});
     MessageBox::information(window, Bilingual{QStringLiteral("Konfiguracja Wi-Fi OK  ") + ssid
                                                   + QStringLiteral("  Prosze uruchomic ponownie urzadzenie !!!"),

@@ -29,6 +29,8 @@ public:
 signals:
     // The user's settings should be stored now (all of them, not only this section's).
     void storeRequested();
+    // The unit accepted the credentials of this home network.
+    void provisioned(const QString& ssid);
 
 private:
     void sendWifiConfiguration(); // the home network's name and password to the unit

@@ -20,8 +20,10 @@ Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& bind
         return out;
     out.ok = true;
     out.row = q->next();
-    if (out.row)
+    if (out.row) {
         out.word = q->value(0).toString();
+        db.noteCommandWord(out.word);
+    }
     return out;
 }
 

@@ -157,6 +157,8 @@ void DeviceServer::onData(QTcpSocket* socket)
             QByteArray r(2, char(0xAA));
             r[1] = provisionAnswer == Provision::Accept ? 0x01 : 0x00;
             reply(socket, r);
+            if (provisionAnswer == Provision::Accept)
+                emit provisioned();
         } else {
             out() << "device: unknown request " << buf.toHex() << Qt::endl;
             buf.clear();

@@ -60,6 +60,10 @@ public:
     QString firmwareOut;            // where the received image is written, when set
     static FirmwareFault firmwareFaultFromName(const QString& name, bool* ok = nullptr);
 
+signals:
+    // The unit accepted home Wi-Fi credentials (it would now restart and try that network).
+    void provisioned();
+
 private:
     struct Session
     {

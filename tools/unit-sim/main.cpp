@@ -10,6 +10,7 @@
 #include <memory>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Simulated Vantorel unit. Reads the database endpoint from --config (the app's INI file) or "
         "VANTOREL_DB_HOST/PORT/NAME/USER/PASSWORD. Commands on standard input, one per line: "
-        "silent, resume, malformed on|off, late N, short N, mode N, report, quit. "
+        "silent, resume, malformed on|off, late N, short N, mode N, report, quit; with --device-port also "
+        "device-fault F, eid N, provision A, after-provision W, firmware-fault F, block-delay MS. "
         "The unit answers the command word: it takes Write_Param when position 1 is set and clears "
         "the flag after --ack-delay; it clears position 3 and resets its filter."));
     parser.addHelpOption();
@@ -63,11 +65,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption badListIndexOpt(QStringLiteral("bad-list-index"), QStringLiteral("Report a summer mode outside its list."));
     const QCommandLineOption scanName10Opt(QStringLiteral("scan-name-0x10"), QStringLiteral("End the first scanned name with 0x10."));
     const QCommandLineOption wifiUpdateOpt(QStringLiteral("wifi-update"), QStringLiteral("Answer to a Wi-Fi module update: ok, fail, never."), QStringLiteral("answer"), QStringLiteral("ok"));
+    const QCommandLineOption afterProvisionOpt(QStringLiteral("after-provision"), QStringLiteral("What accepted Wi-Fi credentials do to the reports: keep (they go on), join (they stop, then resume after --join-after, as a unit that restarts and reaches the home network), never (they stop: the unit never reaches it)."), QStringLiteral("what"), QStringLiteral("keep"));
+    const QCommandLineOption joinAfterOpt(QStringLiteral("join-after"), QStringLiteral("Milliseconds from accepted credentials to the first report over the home network (3000)."), QStringLiteral("ms"), QStringLiteral("3000"));
     const QCommandLineOption wifiUpdateDelayOpt(QStringLiteral("wifi-update-delay"), QStringLiteral("Milliseconds before that answer (2000)."), QStringLiteral("ms"), QStringLiteral("2000"));
     parser.addOptions({configOpt, loginOpt, intervalOpt, reportsOpt, malformedOpt, silentOpt, lateOpt, shortOpt,
                        ackDelayOpt, ackNeverOpt, ackInstantOpt, noRowOpt, devicePortOpt, eidOpt, provisionOpt,
                        deviceFaultOpt, slowOpt, exitOnEofOpt, firmwareOutOpt, firmwareFaultOpt, nakBlockOpt,
-                       blockDelayOpt, reportMsOpt, wifiUpdateOpt, wifiUpdateDelayOpt, badListIndexOpt, scanName10Opt});
+                       blockDelayOpt, reportMsOpt, wifiUpdateOpt, wifiUpdateDelayOpt, badListIndexOpt, scanName10Opt,
+                       afterProvisionOpt, joinAfterOpt});
     parser.process(app);
 
     DatabaseEndpoint db;
@@ -137,6 +142,23 @@ int main(int argc, char* argv[])
             return 1;
     }
 
+    // A unit given its home network restarts: its reports stop, and resume once it has joined.
+    QString afterProvision = parser.value(afterProvisionOpt);
+    const int joinAfterMs = parser.value(joinAfterOpt).toInt();
+    QObject::connect(&device, &DeviceServer::provisioned, &app, [&] {
+        if (!sim || afterProvision == QLatin1String("keep"))
+            return;
+        sim->faults().silent = true;
+        QTextStream(stdout) << "unit: restarting onto the home network" << Qt::endl;
+        if (afterProvision != QLatin1String("join"))
+            return;
+        QTimer::singleShot(joinAfterMs, sim.get(), [&] {
+            sim->faults().silent = false;
+            sim->command(QStringLiteral("report"));
+            QTextStream(stdout) << "unit: joined the home network" << Qt::endl;
+        });
+    });
+
     auto command = [&](const QString& line) {
         const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
         const QString arg = words.value(1);
@@ -148,6 +170,8 @@ int main(int argc, char* argv[])
             setProvision(arg);
         else if (words.value(0) == QLatin1String("firmware-fault"))
             device.firmwareFault = DeviceServer::firmwareFaultFromName(arg);
+        else if (words.value(0) == QLatin1String("after-provision"))
+            afterProvision = arg;
         else if (words.value(0) == QLatin1String("block-delay"))
             device.blockDelayMs = arg.toInt();
         else if (sim)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/Bilingual.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <optional>
+
+class Clock;
+class Settings;
+struct PollResult;
+
+// After the unit has taken the home Wi-Fi's credentials, whether it really joined that network is
+// known only from the cloud: its report time moves past the moment it was given them. The moment
+// is kept per account in the user's settings, so a restart of the program, or logging in later,
+// goes on waiting. The wait counts from the first poll that reaches the cloud again (the host is
+// back on a network with internet access); a unit that has not reported within `adviseAfterMs` of
+// that gets the checklist once. Everything is judged on the polls, with the injected clock.
+class JoinWatch : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        int adviseAfterMs = 5 * 60 * 1000;
+    };
+
+    JoinWatch(Settings& settings, const Clock& clock, QObject* parent = nullptr);
+    void setTiming(Timing timing) { m_timing = timing; }
+
+    // The unit of `login` accepted the credentials of `ssid` now.
+    void provisioned(const QString& login, const QString& ssid);
+    // The account logged in: a provisioning it still waits for is watched again.
+    void loggedIn(const QString& login);
+    // Logged out: nothing is watched until the next login (the stored moment stays).
+    void stop();
+    // Every poll of the logged-in account.
+    void pollFinished(const PollResult& result);
+
+    bool isWaiting() const { return m_pending.has_value(); }
+
+    static Bilingual joinedMessage(const QString& ssid);
+    static Bilingual notJoinedStatus(const QString& ssid);
+    static Bilingual adviceMessage(const QString& ssid);
+
+signals:
+    void joined(const QString& ssid);
+    void notJoined(const QString& ssid);
+
+private:
+    struct Pending
+    {
+        QDateTime provisionedUtc;
+        QString ssid;
+        std::optional<QDateTime> reportBeforeUtc; // the newest report seen before it, if any
+    };
+    void store(const QString& login, const std::optional<Pending>& pending);
+    std::optional<Pending> stored(const QString& login);
+
+    Settings& m_settings;
+    const Clock& m_clock;
+    Timing m_timing;
+    QString m_login;
+    std::optional<Pending> m_pending;
+    std::optional<QDateTime> m_lastReportUtc; // of this login, as the polls read it
+    std::optional<QDateTime> m_backOnlineUtc; // the first poll that reached the cloud since
+    bool m_advised = false;
+};

@@ -1,0 +1,218 @@
+#include "app/Diagnostics.h"
+#include "app/PollCycle.h"
+#include "base/LogRing.h"
+#include "support/AppFixture.h"
+#include "support/UnitSimProcess.h"
+#include "ui/DiagnosticsBox.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <zip.h>
+
+namespace {
+
+// Every form in which a secret could be written: as is, percent-encoded, and base64 at each of
+// the three alignments it can fall on in a longer text (the characters that depend on the secret
+// alone).
+QList<QByteArray> encodings(const QString& secret)
+{
+    const QByteArray raw = secret.toUtf8();
+    QList<QByteArray> out{raw, QUrl::toPercentEncoding(secret)};
+    for (int shift = 0; shift < 3; ++shift) {
+        const QByteArray b64 = QByteArray(QByteArray(shift, 'x') + raw).toBase64();
+        const int skip = shift ? 4 : 0;
+        out << b64.mid(skip, b64.size() - skip - 4);
+    }
+    return out;
+}
+
+QMap<QString, QByteArray> readZip(const QString& path)
+{
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        QByteArray content(static_cast<qsizetype>(st.size), '\0');
+        if (file) {
+            zip_fread(file, content.data(), st.size);
+            zip_fclose(file);
+        }
+        entries.insert(QString::fromUtf8(st.name), content);
+    }
+    zip_close(archive);
+    return entries;
+}
+
+QMap<QString, QByteArray> readFolder(const QString& path)
+{
+    QMap<QString, QByteArray> entries;
+    const QDir dir(path);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::ReadOnly);
+        entries.insert(name, f.readAll());
+    }
+    return entries;
+}
+
+// Which secret shows where, in which form; empty when none does.
+QStringList leaks(const QMap<QString, QByteArray>& entries, const QStringList& secrets)
+{
+    QStringList found;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        for (const QString& secret : secrets) {
+            for (const QByteArray& form : encodings(secret)) {
+                if (it.value().contains(form))
+                    found << QStringLiteral("%1 in %2 as %3").arg(secret, it.key(), QString::fromUtf8(form));
+            }
+        }
+    }
+    return found;
+}
+
+const QStringList entryNames = {QStringLiteral("configuration.ini"), QStringLiteral("database-link.txt"),
+                                QStringLiteral("history.txt"),       QStringLiteral("live-records.txt"),
+                                QStringLiteral("log.txt"),           QStringLiteral("summary.txt"),
+                                QStringLiteral("update-cache.txt")};
+
+} // namespace
+
+class TestDiagnostics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        LogRing::install(); // as the program does first thing
+        MessageBox::setRecording(true);
+    }
+
+    void redaction_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("host kept") << "host = db.example.net:3307, db2.example.net" << "host = db.example.net:3307, db2.example.net";
+        QTest::newRow("password") << "password=S3cret;still" << "password = <replaced>";
+        QTest::newRow("user") << "user = registrar" << "user = <replaced>";
+        QTest::newRow("key") << "publisher_key=AAAA" << "publisher_key = <replaced>";
+        QTest::newRow("empty secret") << "password=" << "password = <empty>";
+        QTest::newRow("section") << "[ftp]" << "[ftp]";
+        QTest::newRow("comment") << "; password was hunter22" << "";
+        QTest::newRow("not key=value") << "hunter22" << "; line 1 left out: not key=value";
+    }
+    void redaction()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, written);
+        QCOMPARE(Diagnostics::redactedConfig(line), written.isEmpty() ? QStringLiteral("\n") : written + u'\n');
+    }
+
+    // Secrets planted in the configuration, in comments and in the keychain appear in no form
+    // anywhere in the file the window writes, nor in the folder the command line writes; what a
+    // support person needs is there.
+    void noSecretInAnyForm()
+    {
+        QTemporaryDir dir;
+        const DatabaseEndpoint db = TestDb::programEndpoint();
+        const QString ftpUser = QStringLiteral("ftp-Plant-User/1+ö");
+        const QString ftpPassword = QStringLiteral("Ftp&Pa55/wörd+Plant2=");
+        const QString commentSecret = QStringLiteral("Old%Pa55 Plant3 comment");
+        const QString publisherKey = QStringLiteral("UGxhbnQ0UHVibGlzaGVyS2V5Rm9yVGVzdHNPbmx5IQ==");
+        const QString iniPath = dir.filePath(QStringLiteral("vantorel.ini"));
+        {
+            QFile ini(iniPath);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            QTextStream(&ini) << "[database]\nhost=" << db.host << "\nport=" << db.port << "\nname=" << db.name << "\nuser=" << db.user
+                              << "\npassword=" << db.password
+                              << "\naccounts=" << (TestDb::ownAccounts() ? "own" : "shared")
+                              << "\ntls=" << (db.tls == TlsMode::Required ? "required" : db.tls == TlsMode::Off ? "off" : "preferred")
+                              << "\nca=" << db.ca << "\n; the password before: " << commentSecret
+                              << "\n[device]\nhost=127.0.0.1\nport=1\n[wifi]\nssid=Home\n[ftp]\nhost=127.0.0.1\nport=2\nuser=" << ftpUser
+                              << "\npassword=" << ftpPassword << "\ntls=off\n[update]\npublisher_key=" << publisherKey
+                              << "\nfolder=" << dir.filePath(QStringLiteral("updates")) << "\n";
+        }
+        const DeploymentConfig config = DeploymentConfig::load(iniPath);
+        QVERIFY2(config.isComplete(), qPrintable(config.problemMessage()));
+
+        TestDb admin;
+        const QString user = TestDb::uniqueLogin(QStringLiteral("diag"));
+        const QString loginPassword = QStringLiteral("Login&Pa55/wörd Plant5");
+        admin.createLoginAccount(user, loginPassword);
+        UnitSimProcess unit(user, 300);
+        QVERIFY(unit.waitForReports(1));
+        AppFixture f(config);
+        const QString wifiPassword = QStringLiteral("Wifi+Pa55/wörd=Plant6");
+        f.secrets.write(QStringLiteral("ROUTER_PASSWORD"), wifiPassword);
+        f.services().poll().setTiming({200, 3000, 4000});
+        QVERIFY(f.logInAndWait(user, loginPassword));
+        QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"), 10000);
+
+        const QString zipPath = dir.filePath(QStringLiteral("support.zip"));
+        auto* box = f.mainWindow()->findChild<DiagnosticsBox*>();
+        QVERIFY(box);
+        QSignalSpy finished(box, &DiagnosticsBox::finished);
+        FileDialog::setNextFileName(zipPath);
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("ButtonSaveDiagnostics")), Qt::LeftButton);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(box->resultText().startsWith(QStringLiteral("Diagnostyka zapisana: ")));
+
+        const QStringList secrets = {db.password, ftpPassword, commentSecret, publisherKey, loginPassword, wifiPassword};
+        const auto zip = readZip(zipPath);
+        QCOMPARE(zip.keys(), entryNames);
+        const QStringList found = leaks(zip, secrets);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(zip.value(QStringLiteral("summary.txt")).contains(SessionState::softwareVersion.toUtf8()));
+        QVERIFY(zip.value(QStringLiteral("summary.txt")).contains(QByteArray("Account " + user.toUtf8())));
+        QVERIFY(zip.value(QStringLiteral("configuration.ini")).contains(QByteArray("host = " + db.host.toUtf8())));
+        QVERIFY(zip.value(QStringLiteral("configuration.ini")).contains("password = <replaced>"));
+        QVERIFY(!zip.value(QStringLiteral("configuration.ini")).contains(ftpUser.toUtf8())); // the FTP server's credentials
+        QVERIFY(zip.value(QStringLiteral("live-records.txt")).contains("decoded intake "));
+        QVERIFY(zip.value(QStringLiteral("log.txt")).contains("debug vantorel.lasttime")); // the trace too
+        const QByteArray link = zip.value(QStringLiteral("database-link.txt"));
+        QVERIFY(link.contains(QByteArray("connected to " + db.host.toUtf8())));
+        QVERIFY(!link.contains("statements sent (round trips) 0\n"));
+        QVERIFY(zip.value(QStringLiteral("history.txt")).contains("samples "));
+
+        // The command line, without a session: a folder.
+        const QString folder = dir.filePath(QStringLiteral("support"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTOREL_CONFIG"), iniPath);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("xdg")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // no display needed
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VANTOREL_PROGRAM), {QStringLiteral("--diagnostics"), folder});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Diagnostics written: ") + folder);
+        const auto files = readFolder(folder);
+        QCOMPARE(files.keys(), entryNames);
+        const QStringList foundThere = leaks(files, secrets);
+        QVERIFY2(foundThere.isEmpty(), qPrintable(foundThere.join(u'\n')));
+        QVERIFY(files.value(QStringLiteral("database-link.txt")).startsWith("No database link in this run"));
+
+        // A place that cannot be written is said, not taken for success.
+        p.start(QStringLiteral(VANTOREL_PROGRAM), {QStringLiteral("--diagnostics"), QStringLiteral("/proc/no/such/place.zip")});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).startsWith(QStringLiteral("Diagnostics not written (/proc/no/such/place.zip): ")));
+    }
+};
+
+QTEST_MAIN(TestDiagnostics)
+#include "tst_diagnostics.moc"
