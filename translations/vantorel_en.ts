@@ -29,6 +29,45 @@
     </message>
 </context>
 <context>
+    <name>DiagnosticsBox</name>
+    <message>
+        <source>Zapisz diagnostykę</source>
+        <translation>Save diagnostics</translation>
+    </message>
+    <message>
+        <source>Archiwum ZIP (*.zip)</source>
+        <translation>ZIP archive (*.zip)</translation>
+    </message>
+    <message>
+        <source>Zapisuję diagnostykę…</source>
+        <translation>Saving diagnostics…</translation>
+    </message>
+    <message>
+        <source>Diagnostyka zapisana: %1. Hasła i klucze zastąpiono; plik można wysłać serwisowi.</source>
+        <translation>Diagnostics saved: %1. Passwords and keys were replaced; the file can be sent to support.</translation>
+    </message>
+    <message>
+        <source>Nie zapisano diagnostyki: %1</source>
+        <translation>Diagnostics not saved: %1</translation>
+    </message>
+    <message>
+        <source>Pomoc techniczna</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>Wersja programu %1</source>
+        <translation>Program version %1</translation>
+    </message>
+    <message>
+        <source>Zapisz diagnostykę…</source>
+        <translation>Save diagnostics…</translation>
+    </message>
+    <message>
+        <source>Zapisuje plik ZIP dla serwisu: wersje, konfigurację bez haseł, dziennik tego uruchomienia, ostatnie odczyty centrali i stan połączenia z serwerem.</source>
+        <translation>Saves a ZIP file for support: versions, the configuration without passwords, this run&apos;s log, the unit&apos;s last readings and the state of the server connection.</translation>
+    </message>
+</context>
+<context>
     <name>HistoryTab</name>
     <message>
         <source>Czerpnia</source>
@@ -120,6 +159,14 @@
             <numerusform>Saved %n row to %1</numerusform>
             <numerusform>Saved %n rows to %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Okres historii</source>
+        <translation>History period</translation>
+    </message>
+    <message>
+        <source>Wykres: %1</source>
+        <translation>Chart: %1</translation>
     </message>
 </context>
 <context>
@@ -1067,10 +1114,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Label1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>YES</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1083,10 +1126,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Label2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Vantorel Firmware.  (Wykonywac w trybie konfiguracji.)</source>
         <translation>Vantorel Firmware.  (Run in configuration mode.)</translation>
     </message>
@@ -1096,10 +1135,6 @@
     </message>
     <message>
         <source>File Name:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Firmware ver x.xx .</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -140,8 +140,11 @@ void HistoryTab::retranslate()
     m_export->setText(tr("Eksportuj CSV…"));
     m_empty->setText(tr("Brak historii w tym okresie: zapisuje się podczas pracy programu."));
     const QString titles[] = {tr("Temperatury i odzysk"), tr("Wentylatory"), tr("Wilgotność i ciśnienie")};
-    for (size_t i = 0; i < m_views.size(); ++i)
+    m_range->setAccessibleName(tr("Okres historii"));
+    for (size_t i = 0; i < m_views.size(); ++i) {
         m_views[i]->chart()->setTitle(titles[i]);
+        m_views[i]->setAccessibleName(tr("Wykres: %1").arg(titles[i]));
+    }
     for (QChartView* view : m_views)
         for (QAbstractSeries* series : view->chart()->series())
             for (const Metric& m : m_metrics)

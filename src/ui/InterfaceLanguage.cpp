@@ -97,7 +97,9 @@ void apply(Language language)
     // The forms first, so that code reacting to the language change reads their new texts.
     for (Form& form : forms()) {
         for (Text& text : form.texts) {
-            if (!text.widget || text.get() != text.shown)
+            // A mnemonic's "&" is not the program writing something else (it comes back once the
+            // window has its new texts).
+            if (!text.widget || QString(text.get()).remove(u'&') != QString(text.shown).remove(u'&'))
                 continue; // gone, or the program has written something else there since
             QString translated = text.source;
             if (language == Language::English) {

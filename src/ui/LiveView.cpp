@@ -214,8 +214,11 @@ void LiveView::holdUserChoice(bool hold)
     for (QWidget* w : choices) {
         w->setProperty("pending", hold);
         w->setStyleSheet(hold ? QStringLiteral("color: #e0a030;") : QString()); // amber: chosen, not yet taken
-        w->setToolTip(hold ? Bilingual{QStringLiteral("Czeka na centralę"), QStringLiteral("Waiting for the unit")}.in(m_session.language)
-                           : QString());
+        const QString waiting =
+            hold ? Bilingual{QStringLiteral("Czeka na centralę"), QStringLiteral("Waiting for the unit")}.in(m_session.language) : QString();
+        w->setToolTip(waiting);
+        w->setAccessibleDescription(waiting); // the amber colour, said
+
     }
 }
 
@@ -297,4 +300,9 @@ void LiveView::setConnected(bool connected)
     const bool polish = m_session.language == Language::Polish;
     m_ui.GroupBoxConnected->setTitle(connected ? (polish ? QStringLiteral(" Połaczono") : QStringLiteral(" Connected"))
                                                : (polish ? QStringLiteral("Nie Połaczono") : QStringLiteral("Not Connected")));
+    // The light's colour in words, for a screen reader and a pointer resting on it.
+    const QString state = m_ui.GroupBoxConnected->title().trimmed();
+    m_ui.RectCon->setAccessibleName(polish ? QStringLiteral("Połączenie z centralą") : QStringLiteral("Connection to the unit"));
+    m_ui.RectCon->setAccessibleDescription(state);
+    m_ui.RectCon->setToolTip(state);
 }

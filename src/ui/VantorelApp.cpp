@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LoginWindow.h"
+#include "ui/Accessibility.h"
 #include "ui/AlertSettingsBox.h"
 #include "ui/DiagnosticsBox.h"
 #include "ui/MainWindow.h"
@@ -18,6 +19,7 @@
 #include "ui/UpdateWindow.h"
 #include "ui/WifiSection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -47,6 +49,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     connectTray(settings);
     m_joinWatch = std::make_unique<JoinWatch>(settings, clock);
     connectJoinWatch();
+    prepareKeyboardAccess();
     // The language kept from the last run, on every window from the first.
     InterfaceLanguage::apply(m_session.language);
 }
@@ -104,6 +107,32 @@ void VantorelApp::connectJoinWatch()
                                 main->showWifiConfiguration();
                         });
     });
+}
+
+// Once every window has all its controls (the main window's groups are added above).
+void VantorelApp::prepareKeyboardAccess()
+{
+    const auto buttons = [](QWidget* window, std::initializer_list<const char*> names) {
+        QList<QAbstractButton*> found;
+        for (const char* name : names) {
+            if (auto* b = window->findChild<QAbstractButton*>(QLatin1String(name)))
+                found << b;
+        }
+        return found;
+    };
+    Accessibility::prepare(m_login.get(), buttons(m_login.get(), {"Button1", "Button4", "Button2"}));
+    Accessibility::prepare(m_main.get(), buttons(m_main.get(), {"Button4", "ButtonLogout", "Button7", "Button1", "Button2"}));
+    Accessibility::prepare(m_registration.get(), buttons(m_registration.get(), {"ButtonRegister", "Button2"}));
+    Accessibility::prepare(m_networks.get(), buttons(m_networks.get(), {"ButtonScan", "ButtonConnect", "ButtonCancel"}));
+    Accessibility::prepare(m_update.get(), buttons(m_update.get(), {"Button1", "Button2"}));
+    for (QWidget* dialog : {static_cast<QWidget*>(m_registration.get()), static_cast<QWidget*>(m_networks.get()),
+                            static_cast<QWidget*>(m_update.get())})
+        Accessibility::closeOnEscape(dialog);
+    for (auto [window, name] : {std::pair<QWidget*, const char*>{m_registration.get(), "ButtonRegister"},
+                                {m_networks.get(), "ButtonConnect"}}) {
+        if (auto* button = window->findChild<QAbstractButton*>(QLatin1String(name)))
+            Accessibility::setDefaultButton(window, button);
+    }
 }
 
 VantorelApp::~VantorelApp() = default;

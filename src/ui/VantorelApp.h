@@ -52,6 +52,7 @@ private:
     void connectWindows();
     void connectTray(Settings& settings);
     void connectJoinWatch();
+    void prepareKeyboardAccess();
 
     DeploymentConfig m_config;
     SessionState m_session;

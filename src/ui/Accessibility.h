@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+
+class QAbstractButton;
+class QWidget;
+
+// What makes a window usable with the keyboard alone and with a screen reader, given to every
+// window once its controls exist:
+// - every field is named after the label beside it (the label becomes its buddy, so the name
+//   follows the language), after its row and column labels in a table of fields ("Wietrzenie –
+//   Naw"), or after its group's title when it stands alone in a group;
+// - Tab leaves a table instead of walking its cells (the arrow keys do that), and a scroll area
+//   is no stop of its own (Tab goes to its fields, which it scrolls into view);
+// - the buttons named get a mnemonic (Alt + an underlined letter), one letter each in the window.
+namespace Accessibility {
+
+void prepare(QWidget* window, const QList<QAbstractButton*>& mainButtons = {});
+
+// Escape closes the window, as it does a dialog.
+void closeOnEscape(QWidget* window);
+
+// Enter presses `button` when it can be pressed, as a dialog's default button; with the focus on
+// another button, Enter presses that one.
+void setDefaultButton(QWidget* window, QAbstractButton* button);
+
+} // namespace Accessibility
