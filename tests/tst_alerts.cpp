@@ -61,9 +61,13 @@ private slots:
         watch->pollFinished(reported(noon.addSecs(3)));
         watch->provisioned(QStringLiteral("anna/kowalska"), QStringLiteral("Home"));
         QVERIFY(watch->isWaiting());
-        clock.set(noon.addSecs(60)); // the host on the configuration network: no poll gets through
+        QVERIFY(watch->hostOnConfigNetwork());
+        clock.set(noon.addSecs(60)); // the host on the configuration network: no poll gets through,
         watch->pollFinished(failed());
+        watch->pollFinished(reported(noon.addSecs(50))); // and one that does says nothing
+        QCOMPARE(joined.size(), 0);
         clock.set(noon.addSecs(120)); // back home; the same old report is no join
+        watch->setHostOnConfigNetwork(false);
         watch->pollFinished(reported(noon.addSecs(3)));
         clock.set(noon.addSecs(120 + 299));
         watch->pollFinished(reported(noon.addSecs(3)));

@@ -59,10 +59,10 @@ QString summary(const Snapshot& s)
 {
     QStringList out;
     out << QStringLiteral("Vantorel %1").arg(SessionState::softwareVersion)
-        << QStringLiteral("Built %1 with Qt %2 (%3)").arg(QStringLiteral(__DATE__), QStringLiteral(QT_VERSION_STR), QLibraryInfo::build())
+        << QStringLiteral("Built %1 against Qt %2").arg(QStringLiteral(__DATE__), QStringLiteral(QT_VERSION_STR))
+        << QStringLiteral("Qt libraries: %1").arg(QString::fromLatin1(QLibraryInfo::build()))
         << QStringLiteral("Running on %1, kernel %2 %3, CPU %4")
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
-        << QStringLiteral("Qt libraries %1").arg(QString::fromLatin1(qVersion()))
         << QStringLiteral("Written %1").arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
         << QStringLiteral("Configuration file %1").arg(orNone(s.config.path))
         << QStringLiteral("Configuration problems: %1").arg(orNone(s.config.problems.join(QStringLiteral("; "))))
@@ -97,7 +97,7 @@ QString decoded(const PolledRecord& r)
         parts << QStringLiteral("filter %1").arg(opt(v.io->filterPercent, QStringLiteral(" %")))
               << QStringLiteral("room %1").arg(opt(v.io->roomTempWhole, QStringLiteral(" °C")))
               << QStringLiteral("firmware %1").arg(v.io->firmwareCode ? LiveRecord::firmwareText(*v.io->firmwareCode) : QStringLiteral("-"))
-              << QStringLiteral("bypass %1").arg(v.io->bypass ? u'1' : u'0');
+              << QStringLiteral("bypass %1").arg(v.io->bypass ? QStringLiteral("open") : QStringLiteral("closed"));
     }
     parts << QStringLiteral("Wi-Fi module %1").arg(v.wifiModuleVersion.value_or(QStringLiteral("-")))
           << QStringLiteral("signal %1").arg(v.rssi ? QStringLiteral("-%1 dBm").arg(*v.rssi) : QStringLiteral("-"));
@@ -157,7 +157,8 @@ QString fileOrSay(const QString& path, qint64 maxBytes)
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("(%1 cannot be read)\n").arg(orNone(path));
-    return QString::fromUtf8(f.read(maxBytes));
+    QString text = QString::fromUtf8(f.read(maxBytes));
+    return text.endsWith(u'\n') ? text : text + u'\n';
 }
 
 bool writeZip(const QString& path, const QList<Entry>& entries, QString* error)

@@ -40,6 +40,7 @@ void JoinWatch::provisioned(const QString& login, const QString& ssid)
     m_pending = Pending{m_clock.nowUtc(), ssid, m_lastReportUtc};
     m_backOnlineUtc.reset();
     m_advised = false;
+    m_hostOnConfigNetwork = true; // the credentials went over it
     store(login, m_pending);
 }
 
@@ -61,6 +62,7 @@ void JoinWatch::stop()
     m_lastReportUtc.reset();
     m_backOnlineUtc.reset();
     m_advised = false;
+    m_hostOnConfigNetwork = false;
 }
 
 void JoinWatch::pollFinished(const PollResult& result)
@@ -69,7 +71,7 @@ void JoinWatch::pollFinished(const PollResult& result)
         return;
     if (result.reportUtc && (!m_lastReportUtc || *result.reportUtc > *m_lastReportUtc))
         m_lastReportUtc = result.reportUtc;
-    if (!m_pending)
+    if (!m_pending || m_hostOnConfigNetwork)
         return;
     const QDateTime now = m_clock.nowUtc();
     if (!m_backOnlineUtc)

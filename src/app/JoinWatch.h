@@ -14,9 +14,10 @@ struct PollResult;
 // After the unit has taken the home Wi-Fi's credentials, whether it really joined that network is
 // known only from the cloud: its report time moves past the moment it was given them. The moment
 // is kept per account in the user's settings, so a restart of the program, or logging in later,
-// goes on waiting. The wait counts from the first poll that reaches the cloud again (the host is
-// back on a network with internet access); a unit that has not reported within `adviseAfterMs` of
-// that gets the checklist once. Everything is judged on the polls, with the injected clock.
+// goes on waiting. The wait counts from the first poll after the host has left the unit's
+// configuration network (told by setHostOnConfigNetwork; right after provisioning it is on it); a
+// unit that has not reported within `adviseAfterMs` of that gets the checklist once. Everything is
+// judged on the polls, with the injected clock.
 class JoinWatch : public QObject
 {
     Q_OBJECT
@@ -37,6 +38,10 @@ public:
     void stop();
     // Every poll of the logged-in account.
     void pollFinished(const PollResult& result);
+    // What the host's Wi-Fi query answered: until it is off the configuration network again, a
+    // poll says nothing of the unit's join.
+    void setHostOnConfigNetwork(bool on) { m_hostOnConfigNetwork = on; }
+    bool hostOnConfigNetwork() const { return m_hostOnConfigNetwork; }
 
     bool isWaiting() const { return m_pending.has_value(); }
 
@@ -66,4 +71,5 @@ private:
     std::optional<QDateTime> m_lastReportUtc; // of this login, as the polls read it
     std::optional<QDateTime> m_backOnlineUtc; // the first poll that reached the cloud since
     bool m_advised = false;
+    bool m_hostOnConfigNetwork = false;
 };

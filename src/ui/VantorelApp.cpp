@@ -5,6 +5,7 @@
 #include "app/PollCycle.h"
 #include "app/SessionServices.h"
 #include "app/Settings.h"
+#include "device/WifiSsid.h"
 #include "ui/InterfaceLanguage.h"
 #include "ui/LoginWindow.h"
 #include "ui/Accessibility.h"
@@ -90,8 +91,17 @@ void VantorelApp::connectJoinWatch()
     QObject::connect(m_login.get(), &LoginWindow::loggedIn, watch, [this, watch] { watch->loggedIn(m_session.login); });
     QObject::connect(main, &MainWindow::loggedOut, watch, &JoinWatch::stop);
     QObject::connect(&m_services->poll(), &PollCycle::polled, watch, [this, watch](const PollResult& result) {
-        if (m_session.isLoginOk)
-            watch->pollFinished(result);
+        if (!m_session.isLoginOk)
+            return;
+        // Back on the home network yet? Asked after a poll, one question at a time.
+        if (watch->isWaiting() && watch->hostOnConfigNetwork() && !m_askingSsid) {
+            m_askingSsid = true;
+            m_services->currentSsid(watch, [this, watch](const QString& ssid) {
+                m_askingSsid = false;
+                watch->setHostOnConfigNetwork(ssid == WifiSsid::configNetwork);
+            });
+        }
+        watch->pollFinished(result);
     });
     QObject::connect(watch, &JoinWatch::joined, main, [this, main](const QString& ssid) {
         main->statusLine().show(JoinWatch::joinedMessage(ssid));

@@ -59,6 +59,7 @@ private:
     WindowStyle m_style;
     std::function<void()> m_exitProcess;
     bool m_mainShown = false; // from then on the main window's close ends the program
+    bool m_askingSsid = false; // the join watch's question to the host's Wi-Fi query is under way
     // Windows after the services: they are destroyed first, while the services they post to exist.
     std::unique_ptr<SessionServices> m_services;
     std::unique_ptr<AlertMonitor> m_alerts;
