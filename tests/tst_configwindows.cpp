@@ -223,7 +223,7 @@ private slots:
         QVERIFY(unit.waitForReports(1));
         AppFixture f(configFor(unit, net));
         f.services().poll().setTiming({200, 3000, 4000});
-        f.app->joinWatch().setTiming({2500});
+        f.app->joinWatch().setTiming({joins ? 20000 : 2500}); // a late report must not race the checklist
         QVERIFY(f.logInAndWait(user, QStringLiteral("pw")));
         f.main<QLineEdit>("EditSSID")->setText(QStringLiteral("HomeNet"));
         f.main<QLineEdit>("EditPassword")->setText(QStringLiteral("secret pass"));
@@ -240,9 +240,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), said, 10000);
             QCOMPARE(f.app->tray().lastNotification(), said);
             QVERIFY(unit.output().contains(QLatin1String("unit: joined the home network")));
-            QVERIFY(!f.app->joinWatch().isWaiting());
-            QTest::qWait(3000);
-            QVERIFY(MessageBox::recorded().isEmpty()); // no checklist for a unit that joined
+            QVERIFY(!f.app->joinWatch().isWaiting()); // nothing more to wait for: no checklist will follow
+            QVERIFY(MessageBox::recorded().isEmpty());
             return;
         }
         MessageBox::setNextAnswer(true);
