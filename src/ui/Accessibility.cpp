@@ -70,7 +70,7 @@ QGroupBox* enclosingGroup(QWidget* w)
     return nullptr;
 }
 
-// Keeps the names made of two texts, and the mnemonics, in the language shown.
+// Keeps the names made of several texts, and the mnemonics, in the language shown.
 class Namer : public QObject
 {
 public:
@@ -137,7 +137,7 @@ void nameFromLayout(QWidget* field, Namer& namer)
     QLayout* layout = field->parentWidget() ? holding(field->parentWidget()->layout(), field) : nullptr;
     QLabel* rowLabel = nullptr;
     QLabel* columnLabel = nullptr;
-    QWidget* leading = nullptr; // what the row starts with, a check box that switches it say
+    QWidget* leading = nullptr; // what the row starts with, such as the check box that turns the row on
     bool labelBeside = false;
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         int r = 0, c = 0, rs = 0, cs = 0;
