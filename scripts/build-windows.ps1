@@ -1,6 +1,6 @@
 # Builds Vantorel and its NSIS installer on a Windows machine (see docs/windows.md).
 # Needs: Qt 6 for MSVC with the Charts module, CMake >= 3.25, NSIS, and from vcpkg: qtkeychain-qt6,
-# libsodium, curl[ssl], libmariadb.
+# libsodium, curl[ssl], libmariadb, libzip.
 #   powershell -File scripts\build-windows.ps1 -QtDir C:\Qt\6.5.3\msvc2019_64 -Vcpkg C:\vcpkg
 param(
     [Parameter(Mandatory = $true)][string]$QtDir,
@@ -12,7 +12,7 @@ $root = Split-Path -Parent $PSScriptRoot
 
 # windeployqt runs when the installer's files are gathered: it puts the Qt libraries and the
 # plugins loaded at run time (the MySQL driver, the Windows platform plugin) beside vantorel.exe.
-# vcpkg's own libraries (libsodium, curl, MariaDB Connector/C, QtKeychain) are copied by vcpkg.
+# vcpkg's own libraries (libsodium, curl, MariaDB Connector/C, libzip, QtKeychain) are copied by vcpkg.
 cmake -S $root -B $Build -DCMAKE_BUILD_TYPE=Release `
     -DCMAKE_PREFIX_PATH="$QtDir" `
     -DCMAKE_TOOLCHAIN_FILE="$Vcpkg\scripts\buildsystems\vcpkg.cmake" `
