@@ -116,6 +116,9 @@ private slots:
         {
             QSqlDatabase unit = nodeAdmin(name, nodes.at(2));
             QVERIFY2(unit.isOpen(), qPrintable(unit.lastError().text()));
+            // Like the program, the unit's stand-in works on what the cluster committed before its
+            // statement: the round's reset, written through the first node, among it.
+            QSqlQuery(unit).exec(QStringLiteral("SET SESSION wsrep_sync_wait = 3"));
             for (int round = 0; round < 16; ++round) {
                 admin.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000000000000000' WHERE R_login = :l"),
                            {{QStringLiteral(":l"), login}});

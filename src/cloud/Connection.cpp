@@ -56,7 +56,12 @@ MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity&
 }
 
 // A Galera node serves only while it belongs to the primary component (wsrep_ready ON); a server
-// without Galera has no such status and is always ready.
+// without Galera has no such status and is always ready. A node that serves is asked for causal
+// reads and writes (wsrep_sync_wait = 3: reads, updates and deletes first wait until the node has
+// applied what the cluster committed before them). Otherwise the unit's write through another
+// node, committed but not yet applied here, is not seen: a read shows the word before it, and an
+// update that would leave that stale word as it is changes no row, so no conflict is certified and
+// the save counts as stored while the flag it set is gone.
 bool isReadyToServe(MYSQL* mysql, QSqlError& error)
 {
     if (mysql_query(mysql, "SHOW STATUS LIKE 'wsrep_ready'") != 0) {
@@ -65,12 +70,19 @@ bool isReadyToServe(MYSQL* mysql, QSqlError& error)
     }
     MYSQL_RES* result = mysql_store_result(mysql);
     const MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
-    const bool ready = !row || (row[1] && qstrcmp(row[1], "ON") == 0);
+    const bool galera = row != nullptr;
+    const bool ready = !galera || (row[1] && qstrcmp(row[1], "ON") == 0);
     mysql_free_result(result);
-    if (!ready)
+    if (!ready) {
         error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("the cluster node is not ready (wsrep_ready OFF)"),
                           QSqlError::ConnectionError, QStringLiteral("1047"));
-    return ready;
+        return false;
+    }
+    if (galera && mysql_query(mysql, "SET SESSION wsrep_sync_wait = 3") != 0) {
+        error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
