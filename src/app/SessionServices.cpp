@@ -16,6 +16,22 @@
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
+namespace {
+
+// Runs `work` on the thread pool; done(its text) here, unless `context` is gone by then.
+template <typename Work>
+void runAside(QObject* context, Work work, std::function<void(const QString&)> done)
+{
+    auto* watcher = new QFutureWatcher<QString>(context);
+    QObject::connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, done = std::move(done)] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+} // namespace
+
 SessionServices::SessionServices(const DeploymentConfig& config, SessionState& session, QObject* parent)
     : QObject(parent), m_config(config), m_session(session), m_db(std::make_unique<DatabaseLink>(config.database)),
       m_device(std::make_unique<DeviceLink>(config.device)), m_poll(std::make_unique<PollCycle>(*m_db, session)),
@@ -51,17 +67,15 @@ Diagnostics::Snapshot SessionServices::diagnosticsSnapshot(const QString& login)
 void SessionServices::writeDiagnostics(const Diagnostics::Snapshot& snapshot, const QString& path, QObject* context,
                                        std::function<void(const QString&)> done)
 {
-    auto* watcher = new QFutureWatcher<QString>(context);
-    connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, done = std::move(done)] {
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([snapshot, path] {
-        QString error;
-        if (!Diagnostics::write(path, Diagnostics::collect(snapshot), &error) && error.isEmpty())
-            error = QStringLiteral("?");
-        return error;
-    }));
+    runAside(
+        context,
+        [snapshot, path] {
+            QString error;
+            if (!Diagnostics::write(path, Diagnostics::collect(snapshot), &error) && error.isEmpty())
+                error = QStringLiteral("?");
+            return error;
+        },
+        std::move(done));
 }
 
 void SessionServices::recordHistory(const PollResult& result)
@@ -89,12 +103,7 @@ SessionServices::~SessionServices()
 void SessionServices::currentSsid(QObject* context, std::function<void(const QString&)> done)
 {
     const WifiSsid::Source source{m_config.wifi.ssid, m_config.wifi.ssidFile};
-    auto* watcher = new QFutureWatcher<QString>(context);
-    connect(watcher, &QFutureWatcher<QString>::finished, context, [watcher, done = std::move(done)] {
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([source] { return WifiSsid::GetCurrentWiFiSSID(source); }));
+    runAside(context, [source] { return WifiSsid::GetCurrentWiFiSSID(source); }, std::move(done));
 }
 
 void SessionServices::reconnectUnlessOnConfigNetwork(QObject* context)
