@@ -34,6 +34,9 @@ else()
   install(CODE "execute_process(COMMAND gzip -9nf \"${PROJECT_BINARY_DIR}/packaging/vantorel.1\" -c
                                OUTPUT_FILE \"${PROJECT_BINARY_DIR}/packaging/vantorel.1.gz\")" COMPONENT app)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/vantorel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+  # The cloud operator's steps and the SQL they apply.
+  install(PROGRAMS scripts/cloud.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME vantorel-cloud COMPONENT tools)
+  install(FILES db/schema.sql db/grants.sql db/accounts.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/db COMPONENT tools)
 endif()
 
 set(CPACK_PACKAGE_NAME vantorel)
@@ -65,7 +68,8 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vantorel-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libqt6sql6-mysql")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "Vantorel operators' and developers' tools
 unit-sim (a simulated ventilation unit for tests and demonstrations), sign-release (signs
-installers and firmware images), history-fill and identity-key.")
+installers and firmware images), vantorel-cloud (sets up and moves a cloud database),
+history-fill and identity-key.")
 
 # Windows (built on a Windows machine, see docs/windows.md and scripts/build-windows.ps1).
 set(CPACK_NSIS_DISPLAY_NAME Vantorel)

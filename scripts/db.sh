@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Private MariaDB instance for the demo and the tests: own data directory, loopback port, own socket.
-#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, loads db/schema.sql
-#                                       db/grants.sql and db/accounts.sql, writes RUNDIR/db.env with
+#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, sets up the cloud
+#                                       (scripts/cloud.sh setup), writes RUNDIR/db.env with
 #                                       the endpoint and the accounts' passwords (fresh and random the
 #                                       first time): the shared application account's
 #                                       (VANTOREL_DB_USER), the registrar's of own accounts
@@ -59,12 +59,12 @@ REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'vantorel'@'127.0.0.1', 'vantorel_unit'
 -- Tests create a database of their own and grant the two accounts on it.
 GRANT ALL PRIVILEGES ON *.* TO 'vantorel_admin'@'127.0.0.1' WITH GRANT OPTION;
 SQL
-  admin vantorel_cloud <"$here/../db/schema.sql"
-  admin vantorel_cloud <"$here/../db/grants.sql"
-  admin vantorel_cloud <"$here/../db/accounts.sql"
+  # The operator's set-up: tables, grants, own accounts and their limits. The tests, side by side,
+  # all register and log in through the one registrar.
+  bash "$here/cloud.sh" setup vantorel_cloud --registrar-connections 200 \
+    --service vantorel@127.0.0.1 --service vantorel_unit@127.0.0.1 --service vantorel_registrar@127.0.0.1 \
+    -- --no-defaults --socket="$sock" -uroot
   admin -e "ALTER USER 'vantorel_registrar'@'127.0.0.1' IDENTIFIED BY '$registrar_pass' ACCOUNT UNLOCK"
-  # Test set-up applies db/accounts.sql to databases of its own, which hands on the role.
-  admin -e "GRANT vantorel_account TO 'vantorel_admin'@'127.0.0.1' WITH ADMIN OPTION"
   cat >"$run/db.env" <<ENV
 VANTOREL_DB_HOST=127.0.0.1
 VANTOREL_DB_PORT=$port
@@ -101,7 +101,7 @@ start)
       --default-time-zone=+03:00 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --skip-log-bin \
       --ssl-ca="$run/tls/ca.pem" --ssl-cert="$run/tls/server.pem" --ssl-key="$run/tls/server.key" \
-      --require-secure-transport=ON \
+      --require-secure-transport=ON --max-password-errors=10 --event-scheduler=ON \
       --log-error="$run/mysqld.err" >/dev/null 2>&1 &
     for _ in $(seq 1 100); do
       admin -e 'SELECT 1' >/dev/null 2>&1 && break

@@ -25,6 +25,9 @@ program="$tmp/root/usr/bin/vantorel"
 [ -x "$program" ] || fail "no usr/bin/vantorel"
 [ ! -e "$tmp/root/usr/bin/unit-sim" ] || fail "unit-sim is in the user's package"
 [ -x "$tmp/tools/usr/bin/unit-sim" ] || fail "unit-sim is not in the tools package"
+# The operator's script finds the SQL it applies where the package puts it.
+[ -f "$tmp/tools/usr/share/vantorel/db/accounts.sql" ] || fail "the cloud's SQL is not in the tools package"
+{ "$tmp/tools/usr/bin/vantorel-cloud" 2>&1 || true; } | grep -q "cloud.sh setup DATABASE" || fail "vantorel-cloud does not answer"
 for needed in libqt6sql6-mysql libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6; do
   dpkg-deb -f "$deb" Depends | grep -q "$needed" || fail "Depends lacks $needed"
 done

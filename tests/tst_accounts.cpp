@@ -30,9 +30,9 @@ DatabaseEndpoint ownEndpoint()
 
 // A connection of a hand-written client with an account's credentials: what a user could do
 // with the login and password their program holds.
-struct RawClient
+struct QtSqlClient
 {
-    RawClient(const QString& user, const QString& password)
+    QtSqlClient(const QString& user, const QString& password)
     {
         static int counter = 0;
         name = QStringLiteral("raw-%1").arg(++counter);
@@ -46,7 +46,7 @@ struct RawClient
         db.setConnectOptions(QStringLiteral("SSL_CA=") + ep.ca);
         db.open();
     }
-    ~RawClient()
+    ~QtSqlClient()
     {
         db.close();
         db = QSqlDatabase();
@@ -208,7 +208,7 @@ private slots:
         const TestDb::Binds names{{QStringLiteral(":a"), alice.login}, {QStringLiteral(":b"), bob.login}};
         const QString identitiesBefore = admin.value(identities, names).toString();
 
-        RawClient client(alice.login, alice.password);
+        QtSqlClient client(alice.login, alice.password);
         QVERIFY2(client.db.isOpen(), qPrintable(client.db.lastError().text()));
         QString text = sql;
         text.replace(QLatin1String(":bobuser"), QStringLiteral("'%1'@'%'").arg(bob.login));
@@ -244,7 +244,7 @@ private slots:
         const Account alice = makeAccount(admin, QStringLiteral("alice"), QStringLiteral("111"));
         const QString other = suffix == QLatin1String("UPPER") ? alice.login.toUpper() : alice.login + suffix;
         admin.createIdentity(other, QStringLiteral("other-pw"));
-        RawClient client(other, QStringLiteral("other-pw"));
+        QtSqlClient client(other, QStringLiteral("other-pw"));
         QVERIFY2(client.db.isOpen(), qPrintable(client.db.lastError().text()));
         for (const char* view : {"my_data", "my_parameters", "my_customer"}) {
             QSqlQuery q(client.db);
@@ -318,7 +318,7 @@ private slots:
         QFETCH(QString, code);
         TestDb admin;
         const int tablesBefore = admin.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()")).toInt();
-        RawClient registrar(qEnvironmentVariable("VANTOREL_REGISTRAR_USER"), qEnvironmentVariable("VANTOREL_REGISTRAR_PASSWORD"));
+        QtSqlClient registrar(qEnvironmentVariable("VANTOREL_REGISTRAR_USER"), qEnvironmentVariable("VANTOREL_REGISTRAR_PASSWORD"));
         QVERIFY(registrar.db.isOpen());
         QSqlQuery q(registrar.db);
         q.prepare(QStringLiteral("CALL register_account(?, ?, ?, 'VR-350', ?)"));
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(admin.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE()")).toInt(),
                  tablesBefore);
         if (code.isEmpty()) {
-            RawClient owner(login, QStringLiteral("secret123"));
+            QtSqlClient owner(login, QStringLiteral("secret123"));
             QVERIFY2(owner.db.isOpen(), qPrintable(owner.db.lastError().text()));
             QSqlQuery mine(owner.db);
             QVERIFY(mine.exec(QStringLiteral("SELECT R_login FROM my_customer")));
@@ -386,13 +386,18 @@ private slots:
         DatabaseLink own(ownEndpoint());
         QCOMPARE(logIn(own, login, QStringLiteral("old-pass1")), Outcome::Success);
 
-        // Claimed once: another claim, with another password, changes nothing.
+        // Claimed once: the same password finds the owner's own identity; another claim, with
+        // another password, changes nothing and is taken for someone else's.
         DatabaseLink shared(TestDb::endpoint());
-        std::optional<bool> claimed;
-        shared.post(this, [login](DbSession& s) { return LoginService::claimIdentity(s, login, QStringLiteral("new-pass1")); },
-                    [&](bool c) { claimed = c; });
-        QTRY_VERIFY(claimed);
-        QVERIFY(!*claimed);
+        auto claim = [&](const QString& password) {
+            std::optional<LoginService::Claim> claimed;
+            shared.post(this, [login, password](DbSession& s) { return LoginService::claimIdentity(s, login, password); },
+                        [&](LoginService::Claim c) { claimed = c; });
+            [&] { QTRY_VERIFY(claimed); }();
+            return claimed.value_or(LoginService::Claim::NotOffered);
+        };
+        QCOMPARE(claim(QStringLiteral("old-pass1")), LoginService::Claim::OwnAlready);
+        QCOMPARE(claim(QStringLiteral("new-pass1")), LoginService::Claim::TakenByAnother);
         QCOMPARE(logIn(own, login, QStringLiteral("new-pass1")), Outcome::NotFound);
         QCOMPARE(logIn(own, login, QStringLiteral("old-pass1")), Outcome::Success);
     }

@@ -216,7 +216,7 @@ private slots:
         AppFixture f(cfg);
         f.logIn(QStringLiteral("someone1"), QStringLiteral("pw"));
         QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::recorded().isEmpty(), 15000);
-        QCOMPARE(MessageBox::takeRecorded(), QStringList{LoginService::tlsRefusal(Outcome::ServerNotTrusted).pl});
+        QCOMPARE(MessageBox::takeRecorded(), QStringList{LoginService::refusal(Outcome::ServerNotTrusted).pl});
         QVERIFY(!f.session().isLoginOk);
     }
 

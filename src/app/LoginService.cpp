@@ -1,6 +1,7 @@
 #include "app/LoginService.h"
 
 #include "app/PasswordHash.h"
+#include "cloud/Connection.h"
 #include "cloud/DatabaseLink.h"
 #include "cloud/IdentityKey.h"
 
@@ -15,7 +16,7 @@ namespace LoginService {
 
 namespace {
 
-enum class Connected { Yes, Refused, TimedOut, NotTrusted, NotEncrypted };
+enum class Connected { Yes, Refused, Blocked, TimedOut, NotTrusted, NotEncrypted };
 
 // Tries to connect until the time limit; a server that refuses the login, or a link that cannot be
 // encrypted as configured, is not asked again.
@@ -28,6 +29,8 @@ Connected connect(DbSession& db, const Timing& timing)
             return Connected::Yes;
         if (isAccessDenied(db.lastSqlError()))
             return Connected::Refused;
+        if (isLoginBlocked(db.lastSqlError()))
+            return Connected::Blocked;
         switch (tlsProblem(db.lastSqlError())) {
         case TlsProblem::NotTrusted:
             return Connected::NotTrusted;
@@ -51,6 +54,8 @@ Outcome failure(Connected c)
         return Outcome::ServerNotTrusted;
     case Connected::NotEncrypted:
         return Outcome::ServerNotEncrypted;
+    case Connected::Blocked:
+        return Outcome::Blocked;
     default:
         return Outcome::TimedOut;
     }
@@ -127,25 +132,55 @@ Outcome attempt(DbSession& db, const QString& login, const QString& password, Ti
     return attemptShared(db, login, password, timing);
 }
 
-bool claimIdentity(DbSession& db, const QString& login, const QString& password)
+Claim claimIdentity(DbSession& db, const QString& login, const QString& password)
 {
     const QString key = IdentityKey::fromPassword(password);
     if (key.isEmpty())
-        return false;
+        return Claim::NotOffered;
     // Not retried: a second call after a lost answer would only be told the identity exists.
     if (db.exec(QStringLiteral("CALL claim_identity(:login, :key)"), {{QStringLiteral(":login"), login}, {QStringLiteral(":key"), key}},
                 DbSession::Retry::Never)) {
         qCInfo(lcLogin) << "the account has its own database identity now";
-        return true;
+        return Claim::Created;
     }
-    // 30013: it has one already; 1305/1370: this cloud does not offer the move (yet, or any more).
-    qCDebug(lcLogin) << "no identity claimed:" << db.lastErrorCode() << db.lastError();
-    return false;
+    // 1305/1370: this cloud does not offer the move (yet, or any more).
+    if (db.lastErrorCode() != QLatin1String("30013")) {
+        qCDebug(lcLogin) << "no identity claimed:" << db.lastErrorCode() << db.lastError();
+        return Claim::NotOffered;
+    }
+    // The account has an identity: does it take the password the account's row just took?
+    DatabaseEndpoint own = db.endpoint();
+    own.accounts = AccountMode::Own;
+    Connection identity;
+    QSqlError error;
+    if (identity.open(own, Connection::Identity{login, password}, error))
+        return Claim::OwnAlready;
+    if (!isAccessDenied(error)) {
+        qCInfo(lcLogin) << "the account's identity could not be tried:" << error.nativeErrorCode() << error.text();
+        return Claim::NotOffered;
+    }
+    qCWarning(lcLogin) << "the account's identity does not take its owner's password: someone else claimed it";
+    if (!db.exec(QStringLiteral("CALL report_contested_identity(:login)"), {{QStringLiteral(":login"), login}}))
+        qCWarning(lcLogin) << "the claim could not be reported to the cloud's operator:" << db.lastError();
+    return Claim::TakenByAnother;
 }
 
-Bilingual tlsRefusal(Outcome outcome)
+Bilingual takenByAnotherMessage(const QString& login)
+{
+    return {QStringLiteral("Konto „%1” zostało już przeniesione na własne logowanie w chmurze, ale nie z Twoim hasłem: zrobił to ktoś "
+                           "inny. Operator chmury otrzymał zgłoszenie. Skontaktuj się z nim, aby odzyskać konto.")
+                .arg(login),
+            QStringLiteral("The account “%1” has already been moved to a login of its own in the cloud, but not with your password: "
+                           "someone else did it. The cloud's operator has been told. Contact them to get the account back.")
+                .arg(login)};
+}
+
+Bilingual refusal(Outcome outcome)
 {
     switch (outcome) {
+    case Outcome::Blocked:
+        return {QStringLiteral("Zbyt wiele błędnych haseł dla tego loginu. Serwer przyjmie kolejną próbę za około minutę."),
+                QStringLiteral("Too many wrong passwords for this login. The server takes the next try in about a minute.")};
     case Outcome::ServerNotTrusted:
         return {QStringLiteral("Połączenie odrzucone: certyfikat serwera nie jest zaufany (wystawił go ktoś inny albo należy do innego "
                                "serwera). Login i hasło nie zostały wysłane."),

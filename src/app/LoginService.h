@@ -11,7 +11,8 @@ namespace LoginService {
 
 // ServerNotTrusted, ServerNotEncrypted: the encrypted link the configuration asks for could not be
 // made; nothing of the login was sent.
-enum class Outcome { Success, TimedOut, QueryFailed, NotFound, ServerNotTrusted, ServerNotEncrypted };
+// Blocked: the server takes no more passwords for this login for now (too many wrong ones).
+enum class Outcome { Success, TimedOut, QueryFailed, NotFound, Blocked, ServerNotTrusted, ServerNotEncrypted };
 
 struct Timing
 {
@@ -26,12 +27,17 @@ struct Timing
 Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing = {});
 
 // Moving a shared-account cloud to own accounts: creates the account's identity with the password
-// just checked, unless it has one already or the operator does not allow it (then nothing changes
-// and nothing is said: the login itself succeeded). True when an identity was created.
-bool claimIdentity(DbSession& db, const QString& login, const QString& password);
+// just checked, unless the operator does not offer it (NotOffered; the login itself succeeded).
+// An identity that exists already is tried with the same password: it is the owner's own
+// (OwnAlready), or someone else made it first (TakenByAnother: reported to the cloud's operator,
+// and the user must be told).
+enum class Claim { Created, OwnAlready, TakenByAnother, NotOffered };
+Claim claimIdentity(DbSession& db, const QString& login, const QString& password);
 
 // What the user is told when the encrypted link could not be made (ServerNotTrusted,
-// ServerNotEncrypted); empty for any other outcome.
-Bilingual tlsRefusal(Outcome outcome);
+// ServerNotEncrypted), or when the login is blocked for now; empty for any other outcome.
+Bilingual refusal(Outcome outcome);
+// What the user is told when someone else moved the account (Claim::TakenByAnother).
+Bilingual takenByAnotherMessage(const QString& login);
 
 } // namespace LoginService

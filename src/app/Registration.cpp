@@ -6,29 +6,73 @@
 
 namespace Registration {
 
-bool ContainsPolishCharsEx(const QString& s, QChar& invalid)
+std::optional<QChar> firstPolishLetter(const QString& s)
 {
     static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
     for (QChar c : s) {
-        if (polish.contains(c)) {
-            invalid = c;
-            return true;
-        }
+        if (polish.contains(c))
+            return c;
     }
-    invalid = QChar(0);
-    return false;
+    return std::nullopt;
 }
 
-bool ContainsWhitespaceChars(const QString& s, QChar& invalid)
+std::optional<QChar> firstSpaceOrTab(const QString& s)
 {
     for (QChar c : s) {
-        if (c == u' ' || c == u'\t') {
-            invalid = c;
-            return true;
-        }
+        if (c == u' ' || c == u'\t')
+            return c;
     }
-    invalid = QChar(0);
-    return false;
+    return std::nullopt;
+}
+
+namespace {
+
+// Controls, format characters (zero-width, bidi), separators (every space, line and paragraph
+// separators), private use, surrogates and unassigned code points.
+bool isControlOrInvisible(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Letters and marks that show as nothing: the combining grapheme joiner, the Hangul and Khmer
+// fillers, the Mongolian and the standard variation selectors, the blank Braille pattern.
+bool isBlankLetter(char32_t c)
+{
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F)
+        || c == 0x2800 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0;
+}
+
+} // namespace
+
+std::optional<char32_t> firstForbiddenLoginCharacter(const QString& s)
+{
+    for (char32_t c : s.toUcs4()) {
+        // The server's user table holds three bytes a character: nothing beyond U+FFFF.
+        if (isControlOrInvisible(c) || isBlankLetter(c) || c > 0xFFFF)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<char32_t> firstForbiddenEmailCharacter(const QString& s)
+{
+    for (char32_t c : s.toUcs4()) {
+        if (isControlOrInvisible(c))
+            return c;
+    }
+    return std::nullopt;
 }
 
 std::optional<Bilingual> firstProblem(const Input& in, const QString& ssid)
@@ -56,20 +100,26 @@ std::optional<Bilingual> firstProblem(const Input& in, const QString& ssid)
         return same("Email min 6 sighns.");
     if (in.model.isEmpty())
         return same("Enter Your Device Model");
-    QChar c;
-    const auto quoted = [&c] { return QStringLiteral("\"%1\"").arg(c); };
-    if (ContainsPolishCharsEx(in.login, c))
-        return Bilingual{QStringLiteral("Login niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(),
-                         QStringLiteral("Login cannot contain Polish characters. Invalid character: ") + quoted()};
-    if (ContainsWhitespaceChars(in.login, c))
+    const auto quoted = [](QChar c) { return QStringLiteral("\"%1\"").arg(c); };
+    if (const auto c = firstPolishLetter(in.login))
+        return Bilingual{QStringLiteral("Login niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(*c),
+                         QStringLiteral("Login cannot contain Polish characters. Invalid character: ") + quoted(*c)};
+    if (firstSpaceOrTab(in.login))
         return Bilingual{QStringLiteral("Login nie może zawierać spacji. Niedozwolony znak"),
                          QStringLiteral("Login cannot contain spaces. Invalid character")};
-    if (ContainsPolishCharsEx(in.password, c))
-        return Bilingual{QStringLiteral("Haslo niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(),
-                         QStringLiteral("Password cannot contain Polish characters. Invalid character: ") + quoted()};
-    if (ContainsWhitespaceChars(in.password, c))
+    if (const auto c = firstPolishLetter(in.password))
+        return Bilingual{QStringLiteral("Haslo niemoze zawierac polskich znakow. Niedozwolony znak: ") + quoted(*c),
+                         QStringLiteral("Password cannot contain Polish characters. Invalid character: ") + quoted(*c)};
+    if (firstSpaceOrTab(in.password))
         return Bilingual{QStringLiteral("Hasło nie może zawierać spacji. Niedozwolony znak"),
                          QStringLiteral("Password cannot contain spaces. Invalid character")};
+    // What the cloud would refuse, said before anything is sent.
+    if (in.login.toUcs4().size() > maxLoginLength)
+        return loginLengthMessage();
+    if (const auto c = firstForbiddenLoginCharacter(in.login))
+        return forbiddenLoginCharacterMessage(*c);
+    if (const auto c = firstForbiddenEmailCharacter(in.email))
+        return forbiddenEmailCharacterMessage(*c);
     return std::nullopt;
 }
 
@@ -116,6 +166,14 @@ Outcome registerOwnAccount(DbSession& db, const Input& in, const QString& eidTex
         out.duplicate = Duplicate::EmailTaken;
     else {
         out.error = db.lastError();
+        if (code == QLatin1String("30001"))
+            out.refusal = loginLengthMessage();
+        else if (code == QLatin1String("30002"))
+            out.refusal = forbiddenLoginCharacterMessage(firstForbiddenLoginCharacter(in.login).value_or(0));
+        else if (code == QLatin1String("30016"))
+            out.refusal = forbiddenEmailCharacterMessage(firstForbiddenEmailCharacter(in.email).value_or(0));
+        else if (code == QLatin1String("30015"))
+            out.refusal = tooManyRegistrationsMessage();
         return out;
     }
     out.ok = true;
@@ -126,8 +184,13 @@ Outcome registerOwnAccount(DbSession& db, const Input& in, const QString& eidTex
 
 Outcome registerAccount(DbSession& db, const Input& in, qint32 eid)
 {
-    if (db.endpoint().accounts == AccountMode::Own)
-        return registerOwnAccount(db, in, QString::number(eid));
+    if (db.endpoint().accounts == AccountMode::Own) {
+        const Outcome out = registerOwnAccount(db, in, QString::number(eid));
+        // Every client shares the registrar and the cloud caps its connections: this one is not
+        // held while the program waits for a login.
+        db.close();
+        return out;
+    }
     Outcome out;
     const QString eidText = QString::number(eid);
     auto rows = db.exec(QStringLiteral("SELECT EID, R_login FROM re_customers WHERE R_login = :login OR EID = :eid ORDER BY id"),
@@ -205,6 +268,42 @@ Bilingual createdMessage()
 {
     return {QStringLiteral("Rejestracja konta OK !!! Mozna sie zalogowac przy pomocy Loginu i hasla podanego podczas rejestracji"),
             QStringLiteral("Account Successfully Created.    Please Login using your data from registration.")};
+}
+
+namespace {
+
+// A character named so that an invisible one can be seen: "U+200B".
+QString codePoint(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+} // namespace
+
+Bilingual loginLengthMessage()
+{
+    return {QStringLiteral("Login może mieć od 8 do %1 znaków.").arg(maxLoginLength),
+            QStringLiteral("A login has 8 to %1 characters.").arg(maxLoginLength)};
+}
+
+Bilingual forbiddenLoginCharacterMessage(char32_t c)
+{
+    const QString which = c ? QStringLiteral(" (%1)").arg(codePoint(c)) : QString();
+    return {QStringLiteral("Login nie może zawierać znaków niewidocznych, sterujących ani emoji. Niedozwolony znak") + which + u'.',
+            QStringLiteral("A login cannot contain invisible or control characters, nor emoji. Invalid character") + which + u'.'};
+}
+
+Bilingual forbiddenEmailCharacterMessage(char32_t c)
+{
+    const QString which = c ? QStringLiteral(" (%1)").arg(codePoint(c)) : QString();
+    return {QStringLiteral("Adres e-mail nie może zawierać spacji ani znaków niewidocznych czy sterujących. Niedozwolony znak") + which + u'.',
+            QStringLiteral("An e-mail address cannot contain spaces, invisible or control characters. Invalid character") + which + u'.'};
+}
+
+Bilingual tooManyRegistrationsMessage()
+{
+    return {QStringLiteral("Z tego adresu zarejestrowano w ostatniej godzinie zbyt wiele kont. Spróbuj ponownie później."),
+            QStringLiteral("Too many accounts were registered from this address in the last hour. Try again later.")};
 }
 
 } // namespace Registration

@@ -22,12 +22,22 @@ struct Input
     QString model;
 };
 
-// The 18 Polish letters; `invalid` gets the first one found.
-bool ContainsPolishCharsEx(const QString& s, QChar& invalid);
-// Space or tab; `invalid` gets the first one found.
-bool ContainsWhitespaceChars(const QString& s, QChar& invalid);
+// The first of the 18 Polish letters in `s`.
+std::optional<QChar> firstPolishLetter(const QString& s);
+// The first space or tab in `s`.
+std::optional<QChar> firstSpaceOrTab(const QString& s);
+// The first character of a login that the cloud's server would not keep as exactly this login: a
+// control (NUL, line breaks, C1), format (zero-width, bidi), separator (NBSP and the other
+// spaces), private-use, surrogate or unassigned character, a letter that shows as nothing, or one
+// beyond the server's three-byte range (an emoji). The cloud refuses the same ones
+// (login_problem() in db/accounts.sql).
+std::optional<char32_t> firstForbiddenLoginCharacter(const QString& s);
+// The first space, control or invisible character of an e-mail address.
+std::optional<char32_t> firstForbiddenEmailCharacter(const QString& s);
+// The longest login the cloud keeps.
+inline constexpr int maxLoginLength = 64;
 
-// The first of the fifteen checks that fails, in order, with its message; nullopt when all pass.
+// The first of the checks that fails, in order, with its message; nullopt when all pass.
 // `ssid` is the host's current Wi-Fi network.
 std::optional<Bilingual> firstProblem(const Input& in, const QString& ssid);
 
@@ -37,9 +47,12 @@ Duplicate duplicateOutcome(const QList<QPair<QString, QString>>& rows, const QSt
 
 struct Outcome
 {
-    bool ok = false;          // false: the database failed; nothing was created
+    bool ok = false;          // false: the database failed or refused; nothing was created
     Duplicate duplicate = Duplicate::None;
     QString error;
+    // The cloud's own refusal of a value the window let through, or of too many registrations:
+    // what the user is told instead of `error`.
+    std::optional<Bilingual> refusal;
 };
 // Shared accounts: checks for duplicates (asking only for rows with this login or EID) and creates
 // the three rows in one transaction, the password stored as its hash.
@@ -52,5 +65,9 @@ Bilingual loginTakenMessage(const QString& login);
 Bilingual unitTakenMessage(const QString& eidText);
 Bilingual emailTakenMessage(const QString& email);
 Bilingual createdMessage();
+Bilingual loginLengthMessage();
+Bilingual forbiddenLoginCharacterMessage(char32_t c);
+Bilingual forbiddenEmailCharacterMessage(char32_t c);
+Bilingual tooManyRegistrationsMessage();
 
 } // namespace Registration

@@ -101,8 +101,9 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
         one.host = servers.at(at).host;
         one.port = servers.at(at).port;
         if (!openServer(one, identity, error)) {
-            // Every server of the cluster gives the same answer to a wrong login.
-            if (isAccessDenied(error))
+            // Every server of the cluster gives the same answer to a wrong login, and a blocked
+            // login is not offered more guesses elsewhere.
+            if (isAccessDenied(error) || isLoginBlocked(error))
                 return false;
             continue;
         }
@@ -190,4 +191,9 @@ bool isAccessDenied(const QSqlError& error)
 {
     // 1045: wrong user name or password; 1698: no password login for this user.
     return error.nativeErrorCode() == QLatin1String("1045") || error.nativeErrorCode() == QLatin1String("1698");
+}
+
+bool isLoginBlocked(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("4150");
 }

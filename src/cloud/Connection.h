@@ -55,6 +55,8 @@ private:
 
 // The server refused the user name or the password (not a network problem).
 bool isAccessDenied(const QSqlError& error);
+// The server blocks this login for now: too many wrong passwords in a row (4150).
+bool isLoginBlocked(const QSqlError& error);
 
 // Why a connection that had to be encrypted failed: the server offers no TLS, or its certificate
 // does not verify (another CA, another host name, expired).

@@ -118,9 +118,10 @@ void LoginWindow::logIn()
                 m_ui->Button1->setEnabled(true);
                 m_ui->Label1->setText(titleText);
                 break;
+            case LoginService::Outcome::Blocked:
             case LoginService::Outcome::ServerNotTrusted:
             case LoginService::Outcome::ServerNotEncrypted:
-                MessageBox::information(this, LoginService::tlsRefusal(outcome).in(m_session.language));
+                MessageBox::information(this, LoginService::refusal(outcome).in(m_session.language));
                 m_ui->Button1->setEnabled(true);
                 m_ui->Label1->setText(titleText);
                 break;
@@ -136,7 +137,10 @@ void LoginWindow::logIn()
                 // cloud does not offer it).
                 if (m_config.database.accounts == AccountMode::Shared)
                     m_db.post(this, [login, password](DbSession& db) { return LoginService::claimIdentity(db, login, password); },
-                              [](bool) {});
+                              [this, login](LoginService::Claim claim) {
+                                  if (claim == LoginService::Claim::TakenByAnother)
+                                      MessageBox::notify(window(), LoginService::takenByAnotherMessage(login).in(m_session.language), {});
+                              });
                 m_ui->Button1->setEnabled(true);
                 m_ui->Label1->setText(titleText);
                 break;

@@ -48,12 +48,16 @@ void notify(QWidget* parent, const QString& text, std::function<void()> closed)
 {
     if (g_recording) {
         g_recorded << text;
-        QTimer::singleShot(0, closed);
+        if (closed)
+            QTimer::singleShot(0, closed);
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
+    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) {
+        if (closed)
+            closed();
+    });
     box->open();
 }
 

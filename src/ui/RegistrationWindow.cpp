@@ -130,6 +130,10 @@ void RegistrationWindow::registerAccount()
 void RegistrationWindow::showOutcome(const Registration::Input& in, qint32 eid, const Registration::Outcome& outcome)
 {
     const Language lang = m_session.language;
+    if (!outcome.ok && outcome.refusal) {
+        MessageBox::information(this, outcome.refusal->in(lang));
+        return;
+    }
     if (!outcome.ok) {
         MessageBox::information(this, Bilingual{QStringLiteral("Rejestracja nie powiodła się, konto nie zostało utworzone: "),
                                                 QStringLiteral("Registration failed, no account was created: ")}

@@ -9,6 +9,8 @@ TcpForwarder::TcpForwarder(quint16 target, const QHostAddress& listenAddress, qu
         while (QTcpSocket* in = m_server.nextPendingConnection()) {
             in->setParent(this);
             auto* out = new QTcpSocket(in);
+            if (!m_source.isNull())
+                out->bind(m_source);
             out->connectToHost(QHostAddress::LocalHost, m_target);
             connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
             connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });

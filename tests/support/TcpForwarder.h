@@ -14,9 +14,13 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     bool listen(quint16 port);
     void close();
+    // The address the forwarded connections come from (127.0.0.1 unless set): what the server
+    // sees as the client's.
+    void setSourceAddress(const QHostAddress& address) { m_source = address; }
 
 private:
     quint16 m_target;
     QHostAddress m_address;
+    QHostAddress m_source;
     QTcpServer m_server;
 };

@@ -84,7 +84,7 @@ void ensureDatabase()
 
 } // namespace
 
-void TestDb::prepareDatabase(const QString& name)
+void TestDb::prepareDatabase(const QString& name, UnitFaults faults)
 {
     DatabaseEndpoint ep = adminEndpoint();
     if (ep.host.isEmpty() || name.isEmpty())
@@ -98,6 +98,11 @@ void TestDb::prepareDatabase(const QString& name)
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/schema.sql"));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/grants.sql"));
         runScript(db, QStringLiteral(VANTOREL_DB_DIR "/accounts.sql"));
+        if (faults == UnitFaults::With)
+            runScript(db, QStringLiteral(VANTOREL_TEST_SUPPORT_DIR "/unit-fault-grants.sql"));
+        // Every test registers from 127.0.0.1; the test of the limit sets its own.
+        if (!q.exec(QStringLiteral("UPDATE cloud_setting SET value = 1000000 WHERE name = 'registrations_per_host_hour'")))
+            qWarning("cannot set the test database's limits: %s", qPrintable(q.lastError().text()));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("testdb-setup"));

@@ -24,8 +24,10 @@ public:
     explicit TestDb(const QString& database = {});
     ~TestDb();
 
-    // Creates `name` (if new) with the schema and the accounts' grants the program runs with.
-    static void prepareDatabase(const QString& name);
+    // Creates `name` (if new) with the schema and the accounts' grants the program runs with, and
+    // (unless Without) what unit-sim's faults need beyond a unit's rights.
+    enum class UnitFaults { With, Without };
+    static void prepareDatabase(const QString& name, UnitFaults faults = UnitFaults::With);
 
     static DatabaseEndpoint endpoint();
     // A config as the program would read it, pointing at the test database.
