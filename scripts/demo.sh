@@ -33,9 +33,11 @@ cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-303.hex"
 cp "$root/demo/firmware-303.hex" "$VANTOREL_FTP_DIR/firmware-302.hex" # the demo's older image: the same bytes
 cp "$root/demo/vantorel-setup-2.10.sh" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh"
 [ -f "$run/publisher.key" ] || "$build/tools/sign-release/sign-release" keygen "$run/publisher.key" >/dev/null
-publisher_key=$("$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh")
-for image in firmware-303.hex firmware-302.hex; do
-  "$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/$image" >/dev/null
+publisher_key=$("$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/vantorel-setup-2.10.sh" \
+  --kind installer --version 210)
+for version in 303 302; do
+  "$build/tools/sign-release/sign-release" sign "$run/publisher.key" "$VANTOREL_FTP_DIR/firmware-$version.hex" \
+    --kind image --version "$version" >/dev/null
 done
 chmod a+r "$VANTOREL_FTP_DIR"/*
 bash "$root/scripts/db.sh" sql "$run" <<SQL

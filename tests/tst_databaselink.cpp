@@ -80,7 +80,7 @@ private slots:
         link.reconfigure(TestDb::endpoint());
         QCOMPARE(run(link, connectionId), first);
         DatabaseEndpoint other = TestDb::endpoint();
-        other.tls = TlsMode::Preferred;
+        other.nodes = other.servers(); // the same server, as a list of one
         link.reconfigure(other);
         const qlonglong second = run(link, connectionId);
         QVERIFY(second > 0);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 // The update rules that need no peer: generations, number formats, the cache file's lines,
@@ -73,6 +74,16 @@ private slots:
         QTest::newRow("device") << "CON" << "";
         QTest::newRow("device with extension") << "nul.hex" << "";
         QTest::newRow("serial port") << "com1.bin" << "";
+        QTest::newRow("console input") << "CONIN$" << "";
+        QTest::newRow("console output, any case") << "conout$.hex" << "";
+        QTest::newRow("clock") << "CLOCK$" << "";
+        QTest::newRow("C1 control") << QStringLiteral("image\u0085.hex") << "";
+        QTest::newRow("right-to-left override") << QStringLiteral("image\u202Exeh.exe") << "";
+        QTest::newRow("zero-width space") << QStringLiteral("image\u200B.hex") << "";
+        QTest::newRow("no-break space") << QStringLiteral("image\u00A0.hex") << "";
+        QTest::newRow("line separator") << QStringLiteral("image\u2028.hex") << "";
+        QTest::newRow("a plain space inside") << "image 303.hex" << "image 303.hex";
+        QTest::newRow("letters beyond ASCII") << "obraz-żółw.hex" << "obraz-żółw.hex";
         QTest::newRow("near a device") << "console.hex" << "console.hex";
         QTest::newRow("300 characters") << QString(296, u'a') + ".hex" << "";
         QTest::newRow("200 characters") << QString(196, u'a') + ".hex" << QString(196, u'a') + ".hex";
@@ -84,7 +95,7 @@ private slots:
         QCOMPARE(Catalogue::localName(name), local);
         if (local.isEmpty()) {
             const QString said = Catalogue::unusableName(name).en;
-            QVERIFY(!said.contains(u'\n') && !said.contains(u'\r') && !said.contains(QChar(0)));
+            QVERIFY(!said.contains(u'\n') && !said.contains(u'\r') && !said.contains(QChar(0)) && !said.contains(QChar(0x202E)));
         } else {
             QTemporaryDir folder;
             const QString path = QDir(folder.path()).filePath(local);
@@ -259,12 +270,40 @@ private slots:
         QTest::newRow("a space after a record") << data.left(data.size() - 2) + " \r\n" + end << false;
         QTest::newRow("lines ended by LF alone") << data.left(data.size() - 2) + "\n" + end.left(end.size() - 2) + "\n" << true;
         QTest::newRow("a record over 521 characters") << ":" + QByteArray(600, '0') + "\r\n" + end << false;
+        // Every line a record; each record of a length its type carries.
+        QTest::newRow("a line of spaces") << data + "   \r\n" + end << false;
+        QTest::newRow("a line of a tab") << data + "\t\r\n" + end << false;
+        QTest::newRow("a line of text") << data + "hello\r\n" + end << false;
+        QTest::newRow("an empty line before the end") << data + "\r\n" + end << false;
+        QTest::newRow("end record with data") << data + QByteArray(":01000001AA54\r\n") << false;
+        QTest::newRow("extended linear address of 4 bytes") << data + ":0400000400000000F8\r\n" + end << false;
+        QTest::newRow("extended linear address of 2 bytes") << data + ":020000040000FA\r\n" + end << true;
+        QTest::newRow("extended segment address of 1 byte") << data + ":0100000200FD\r\n" + end << false;
+        QTest::newRow("start segment address of 2 bytes") << data + ":020000030000FB\r\n" + end << false;
+        QTest::newRow("start segment address of 4 bytes") << data + ":0400000300003800C1\r\n" + end << true;
+        QTest::newRow("start linear address of 2 bytes") << data + ":020000050000F9\r\n" + end << false;
+        QTest::newRow("record type 6") << data + ":00000006FA\r\n" + end << false;
+        QTest::newRow("lower-case digits") << data.toLower() + end << true;
     }
+    // Our check, and GNU objcopy's Intel HEX reader as the reference: nothing it refuses is ever
+    // taken (where the two differ, ours is the stricter: a missing end record, records after it).
     void intelHex()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, ok);
         QCOMPARE(!IntelHex::problemInText(text).has_value(), ok);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("image.hex")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QProcess reference;
+        reference.start(QStringLiteral("objcopy"), {QStringLiteral("-I"), QStringLiteral("ihex"), QStringLiteral("-O"), QStringLiteral("binary"),
+                                                   file.fileName(), dir.filePath(QStringLiteral("image.bin"))});
+        QVERIFY2(reference.waitForFinished(10000), "objcopy (binutils) is needed as the reference parser");
+        const bool referenceTakes = reference.exitStatus() == QProcess::NormalExit && reference.exitCode() == 0;
+        if (!referenceTakes)
+            QVERIFY2(!ok, qPrintable(QString::fromLocal8Bit(reference.readAllStandardError())));
     }
 
     // The refusal names the line that is damaged: a line is a line, however long.
@@ -290,20 +329,81 @@ private slots:
         QVERIFY2(problem->en.contains(QStringLiteral("(line %1)").arg(line)), qPrintable(problem->en));
     }
 
-    void signature()
+    // The manifest vouches for the file's kind, name and bytes, signed as a whole.
+    void manifestVouchesForWhatAFileIs_data()
     {
-        const PublisherKey publisher;
-        const QByteArray file = QByteArrayLiteral("#!/bin/sh\necho installed\n");
-        const QByteArray sig = publisher.sign(file);
-        const QString key = publisher.publicBase64();
         using V = ReleaseSignature::Verdict;
-        QCOMPARE(ReleaseSignature::verify(file, sig, key), V::Good);
-        QByteArray tampered = file;
-        tampered[3] = 'X';
-        QCOMPARE(ReleaseSignature::verify(tampered, sig, key), V::BadSignature);
-        QCOMPARE(ReleaseSignature::verify(file, sig.left(10), key), V::BadSignature);
-        QCOMPARE(ReleaseSignature::verify(file, sig, QString()), V::NoKey);
-        QCOMPARE(ReleaseSignature::verify(file, sig, QStringLiteral("not base64!")), V::BadKey);
+        using K = ReleaseSignature::Kind;
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("verdict");
+        const PublisherKey publisher;
+        const QString key = publisher.publicBase64();
+        const QByteArray image = QByteArrayLiteral(":00000001FF\r\n");
+        const QByteArray good = publisher.manifest(image, QStringLiteral("fw-303.hex"), K::UnitImage, 303);
+        const auto row = [&](const char* tag, const QByteArray& content, const QByteArray& manifest, const QString& k, K kind,
+                             const QString& name, V verdict) { QTest::newRow(tag) << content << manifest << k << int(kind) << name << int(verdict); };
+        QByteArray tampered = image;
+        tampered[1] = '1';
+        QByteArray edited = good;
+        edited.replace("version 303", "version 309");
+        QByteArray appended = good + "kind installer\n";
+        row("as signed", image, good, key, K::UnitImage, QStringLiteral("fw-303.hex"), V::Good);
+        row("other bytes", tampered, good, key, K::UnitImage, QStringLiteral("fw-303.hex"), V::OtherContent);
+        row("an installer offered as an image", image, publisher.manifest(image, QStringLiteral("fw-303.hex"), K::Installer, 303), key,
+            K::UnitImage, QStringLiteral("fw-303.hex"), V::OtherKind);
+        row("an image offered as an installer", image, good, key, K::Installer, QStringLiteral("fw-303.hex"), V::OtherKind);
+        row("offered under another name", image, good, key, K::UnitImage, QStringLiteral("fw-304.hex"), V::OtherName);
+        row("another publisher", image, PublisherKey().manifest(image, QStringLiteral("fw-303.hex")), key, K::UnitImage,
+            QStringLiteral("fw-303.hex"), V::BadSignature);
+        row("version edited after signing", image, edited, key, K::UnitImage, QStringLiteral("fw-303.hex"), V::BadSignature);
+        row("a line after the signature", image, appended, key, K::UnitImage, QStringLiteral("fw-303.hex"), V::BadSignature);
+        row("a signature of the bytes alone (the earlier form)", image, QByteArray(64, 'x'), key, K::UnitImage, QStringLiteral("fw-303.hex"),
+            V::BadSignature);
+        row("no key", image, good, QString(), K::UnitImage, QStringLiteral("fw-303.hex"), V::NoKey);
+        row("not a key", image, good, QStringLiteral("not base64!"), K::UnitImage, QStringLiteral("fw-303.hex"), V::BadKey);
+    }
+    void manifestVouchesForWhatAFileIs()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, key);
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(int, verdict);
+        const ReleaseSignature::Check check = ReleaseSignature::verify(content, manifest, key, ReleaseSignature::Kind(kind), name);
+        QCOMPARE(int(check.verdict), verdict);
+        if (check.verdict == ReleaseSignature::Verdict::Good)
+            QCOMPARE(check.manifest->version, 303);
+    }
+
+    // The publisher's tool makes the manifest the program reads.
+    void signReleaseToolMakesTheManifest()
+    {
+        QTemporaryDir dir;
+        const QString keyFile = dir.filePath(QStringLiteral("publisher.key"));
+        QProcess tool;
+        tool.start(QStringLiteral(SIGN_RELEASE_PATH), {QStringLiteral("keygen"), keyFile});
+        QVERIFY(tool.waitForFinished(10000) && tool.exitCode() == 0);
+        const QString key = QString::fromLatin1(tool.readAllStandardOutput().trimmed());
+        QFile image(dir.filePath(QStringLiteral("fw-412.hex")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(":00000001FF\r\n");
+        image.close();
+        tool.start(QStringLiteral(SIGN_RELEASE_PATH), {QStringLiteral("sign"), keyFile, image.fileName(), QStringLiteral("--kind"),
+                                                      QStringLiteral("image"), QStringLiteral("--version"), QStringLiteral("412")});
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+        const auto check = ReleaseSignature::verifyContent(":00000001FF\r\n", image.fileName(), key, ReleaseSignature::Kind::UnitImage);
+        QCOMPARE(check.verdict, ReleaseSignature::Verdict::Good);
+        QCOMPARE(check.manifest->version, 412);
+        // Without a kind and version there is nothing to vouch for.
+        tool.start(QStringLiteral(SIGN_RELEASE_PATH), {QStringLiteral("sign"), keyFile, image.fileName()});
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 2);
     }
 
     void commandWordPositions()

@@ -186,8 +186,9 @@ private slots:
         QCOMPARE(cfg.warnings.join(u'|').contains(QLatin1String("database/password has spaces")), warned);
     }
 
-    // Encryption of the two links: required, preferred (also what an older file without the key
-    // means, said at start), off; anything else is a problem, as is a CA file that is not there.
+    // Encryption of the two links: required, also what a file without the key and the older word
+    // "preferred" mean (both said at start), off (said too); anything else is a problem, as is a CA
+    // file that is not there.
     void tlsSettings_data()
     {
         QTest::addColumn<QByteArray>("lines");
@@ -197,11 +198,13 @@ private slots:
         const QByteArray ftp = "[ftp]\nhost=f\nuser=u\npassword=p\n";
         QTest::newRow("both required") << QByteArray("tls=required\n" + ftp + "tls=required\n") << int(TlsMode::Required)
                                        << int(TlsMode::Required) << QString();
-        QTest::newRow("no key") << QByteArray(ftp) << int(TlsMode::Preferred) << int(TlsMode::Preferred)
-                                << QStringLiteral("[ftp] tls is not set");
-        QTest::newRow("off and preferred") << QByteArray("tls=off\n" + ftp + "tls=preferred\n") << int(TlsMode::Off)
-                                           << int(TlsMode::Preferred) << QString();
-        QTest::newRow("unknown word") << QByteArray("tls=yes\n" + ftp + "tls=required\n") << int(TlsMode::Preferred)
+        QTest::newRow("no key") << QByteArray(ftp) << int(TlsMode::Required) << int(TlsMode::Required)
+                                << QStringLiteral("[ftp] tls is not set: the link to the server is encrypted");
+        QTest::newRow("preferred") << QByteArray("tls=required\n" + ftp + "tls=preferred\n") << int(TlsMode::Required)
+                                   << int(TlsMode::Required) << QStringLiteral("[ftp] tls=preferred is taken as tls=required");
+        QTest::newRow("off") << QByteArray("tls=off\n" + ftp + "tls=required\n") << int(TlsMode::Off) << int(TlsMode::Required)
+                             << QStringLiteral("[database] tls=off: the link to the server is in clear");
+        QTest::newRow("unknown word") << QByteArray("tls=yes\n" + ftp + "tls=required\n") << int(TlsMode::Required)
                                       << int(TlsMode::Required) << QStringLiteral("database/tls is neither");
         QTest::newRow("missing CA file") << QByteArray("tls=required\nca=/nonexistent/ca.pem\n" + ftp + "tls=required\n")
                                          << int(TlsMode::Required) << int(TlsMode::Required)

@@ -19,32 +19,48 @@ Q_DECLARE_METATYPE(LoginService::Outcome)
 
 namespace {
 
-// A server that greets like MariaDB but offers no TLS, and keeps what a client sends it.
-class PlainGreeter : public QObject
+// Something on the path that poses as the database server: its greeting offers no TLS (the bit a
+// stripping proxy clears), and when the client answers, it asks the client to switch to the
+// clear-text plugin, that is, to send the password as it is. It keeps every byte it is sent.
+class StrippingServer : public QObject
 {
 public:
-    PlainGreeter()
+    StrippingServer()
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* socket = m_server.nextPendingConnection();
-            // Whatever the client answers ends the conversation: nothing more is needed of it.
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                received += socket->readAll();
-                socket->disconnectFromHost();
+                const QByteArray bytes = socket->readAll();
+                received += bytes;
+                if (++m_answers == 1 && bytes.size() > 4)
+                    socket->write(packet(char(bytes.at(3) + 1), QByteArray("\xfe", 1) + "mysql_clear_password" + '\0'));
+                else
+                    socket->disconnectFromHost();
             });
-            socket->write(greeting());
+            socket->write(packet(0, greeting()));
         });
     }
     quint16 port() const { return m_server.serverPort(); }
     QByteArray received;
 
 private:
-    // Protocol 10 greeting; capabilities: long password, connect with database, protocol 4.1,
-    // transactions, secure connection, plugin auth; not CLIENT_SSL (0x0800).
-    static QByteArray greeting()
+public:
+    static QByteArray packet(char sequence, const QByteArray& payload)
     {
-        const quint32 caps = 0x00000001 | 0x00000008 | 0x00000200 | 0x00002000 | 0x00008000 | 0x00080000;
+        QByteArray p;
+        p += char(payload.size() & 0xff);
+        p += char((payload.size() >> 8) & 0xff);
+        p += char((payload.size() >> 16) & 0xff);
+        p += sequence;
+        return p + payload;
+    }
+public:
+    // Protocol 10 greeting; capabilities: long password, connect with database, protocol 4.1,
+    // transactions, secure connection, plugin auth; CLIENT_SSL (0x0800) only when asked.
+    static QByteArray greeting(bool offerTls = false)
+    {
+        const quint32 caps = 0x00000001 | 0x00000008 | 0x00000200 | 0x00002000 | 0x00008000 | 0x00080000 | (offerTls ? 0x0800 : 0);
         QByteArray p;
         p += char(10);
         p += QByteArray("5.5.5-10.11.0-fake") + '\0';
@@ -60,14 +76,78 @@ private:
         p += QByteArray(10, '\0');
         p += QByteArray("ijklmnopqrst") + '\0';              // scramble, second part
         p += QByteArray("mysql_native_password") + '\0';
-        QByteArray packet;
-        packet += char(p.size() & 0xff);
-        packet += char((p.size() >> 8) & 0xff);
-        packet += char((p.size() >> 16) & 0xff);
-        packet += char(0);
-        return packet + p;
+        return p;
     }
     QTcpServer m_server;
+    int m_answers = 0;
+};
+
+// The TLS versions a ClientHello offers: its supported_versions extension, or the one version in
+// its header when it has none (and then every version below it too).
+QList<int> offeredTlsVersions(const QByteArray& hello)
+{
+    auto at = [&](qsizetype i) { return i < hello.size() ? int(quint8(hello.at(i))) : -1; };
+    auto u16 = [&](qsizetype i) { return at(i) < 0 || at(i + 1) < 0 ? -1 : at(i) << 8 | at(i + 1); };
+    if (at(0) != 0x16 || at(5) != 0x01) // a handshake record holding a ClientHello
+        return {};
+    qsizetype i = 9;                    // record header (5) and handshake header (4)
+    const int legacy = u16(i);
+    i += 2 + 32;                        // version, random
+    i += 1 + at(i);                     // session id
+    i += 2 + u16(i);                    // cipher suites
+    i += 1 + at(i);                     // compression methods
+    const qsizetype end = i + 2 + u16(i);
+    for (i += 2; i + 4 <= end && i + 4 <= hello.size();) {
+        const int type = u16(i), length = u16(i + 2);
+        if (type == 0x002b) {
+            QList<int> versions;
+            for (qsizetype v = i + 5; v + 1 < i + 4 + length; v += 2)
+                versions << u16(v);
+            return versions;
+        }
+        i += 4 + length;
+    }
+    return {0x0300, legacy};
+}
+
+// A server that offers TLS and keeps the first bytes of it the client sends: its ClientHello.
+class HelloCatcher : public QObject
+{
+public:
+    explicit HelloCatcher(bool ftp)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, ftp] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, ftp] {
+                m_buffer += socket->readAll();
+                if (ftp && !m_tls) {
+                    if (m_buffer.contains("AUTH")) {
+                        m_buffer.clear();
+                        m_tls = true;
+                        socket->write("234 Go ahead\r\n");
+                    }
+                    return;
+                }
+                if (!ftp && !m_tls && m_buffer.size() >= 36) { // the SSL request packet, then TLS
+                    m_buffer.remove(0, 36);
+                    m_tls = true;
+                }
+                if (m_tls && m_buffer.size() > 5 && m_buffer.size() >= 5 + (quint8(m_buffer.at(3)) << 8 | quint8(m_buffer.at(4)))) {
+                    hello = m_buffer;
+                    socket->abort();
+                }
+            });
+            socket->write(ftp ? QByteArray("220 Catcher\r\n") : StrippingServer::packet(0, StrippingServer::greeting(true)));
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray hello;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_buffer;
+    bool m_tls = false;
 };
 
 // An FTP server that knows nothing of TLS: it answers AUTH with 500 and keeps what it is sent.
@@ -155,8 +235,6 @@ private slots:
         const QString right = qEnvironmentVariable("VANTOREL_DB_CA");
         const QString other = qEnvironmentVariable("VANTOREL_DB_OTHER_CA");
         QTest::newRow("a certificate another CA signed") << int(TlsMode::Required) << other << false << Outcome::ServerNotTrusted;
-        QTest::newRow("preferred, a certificate another CA signed") << int(TlsMode::Preferred) << other << false
-                                                                    << Outcome::ServerNotTrusted;
         QTest::newRow("another host name") << int(TlsMode::Required) << right << true << Outcome::ServerNotTrusted;
         QTest::newRow("no CA: the system's, which do not know it") << int(TlsMode::Required) << QString() << false
                                                                    << Outcome::ServerNotTrusted;
@@ -189,23 +267,112 @@ private slots:
         }
     }
 
-    // A server (or something posing as one) that offers no encryption: with tls=required the
-    // program stops before sending the login; "preferred" goes on in clear, which is why the
-    // program says so at start when the configuration does not ask for TLS.
-    void serverWithoutTls()
+    // Something on the path strips TLS from the greeting and asks for the password in clear. For
+    // every way the configuration can set the link and both kinds of account, nothing of the
+    // login crosses in clear unless the file says tls=off, and the password itself never does.
+    void strippingProxyLearnsNoPassword_data()
     {
-        PlainGreeter greeter;
-        DatabaseEndpoint ep = TestDb::endpoint();
-        ep.port = greeter.port();
-        ep.user = QStringLiteral("secret-user");
-        ep.password = QStringLiteral("secret-password");
-        QCOMPARE(logIn(ep), Outcome::ServerNotEncrypted);
-        QVERIFY2(!greeter.received.contains("secret-user"), greeter.received.constData());
+        QTest::addColumn<QByteArray>("tlsLines"); // the INI's [database] tls= and ca= lines
+        QTest::addColumn<bool>("ownAccount");
+        QTest::addColumn<Outcome>("outcome");
+        const QByteArray ca = "ca=" + qgetenv("VANTOREL_DB_CA") + '\n';
+        const struct
+        {
+            const char* name;
+            QByteArray lines;
+            Outcome outcome;
+        } modes[] = {{"required", "tls=required\n" + ca, Outcome::ServerNotEncrypted},
+                     {"preferred with a CA", "tls=preferred\n" + ca, Outcome::ServerNotEncrypted},
+                     {"preferred without a CA", "tls=preferred\n", Outcome::ServerNotEncrypted},
+                     {"no tls key", "", Outcome::ServerNotEncrypted},
+                     {"off", "tls=off\n", Outcome::UnsafeLogin}};
+        for (const auto& m : modes) {
+            QTest::addRow("%s, shared account", m.name) << m.lines << false << m.outcome;
+            QTest::addRow("%s, own account", m.name) << m.lines << true << m.outcome;
+        }
+    }
+    void strippingProxyLearnsNoPassword()
+    {
+        QFETCH(QByteArray, tlsLines);
+        QFETCH(bool, ownAccount);
+        QFETCH(Outcome, outcome);
+        StrippingServer path;
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("vantorel.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[database]\nhost=127.0.0.1\nport=" + QByteArray::number(path.port()) + "\nname=cloud\n"
+                  "user=deployment-user\npassword=deployment-secret\naccounts=" + (ownAccount ? "own" : "shared") + '\n' + tlsLines);
+        ini.close();
+        ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const DeploymentConfig cfg = DeploymentConfig::load(ini.fileName());
+        QVERIFY2(cfg.isComplete(), qPrintable(cfg.problemMessage()));
+        DatabaseLink link(cfg.database);
+        const Outcome got = run(link, [](DbSession& s) {
+            return LoginService::attempt(s, QStringLiteral("owner-login"), QStringLiteral("owner-secret"), {1000, 100});
+        });
+        QCOMPARE(got, outcome);
+        for (const char* secret : {"owner-secret", "deployment-secret"})
+            QVERIFY2(!path.received.contains(secret), path.received.toHex().constData());
+        if (cfg.database.tls != TlsMode::Off) {
+            for (const char* name : {"owner-login", "deployment-user"})
+                QVERIFY2(!path.received.contains(name), path.received.constData());
+        }
+    }
 
-        ep.tls = TlsMode::Preferred;
-        ep.ca.clear();
-        logIn(ep);
-        QVERIFY(greeter.received.contains("secret-user"));
+    // Both clients offer TLS 1.2 and 1.3 and nothing older, as their ClientHello tells a server.
+    void clientsOfferTls12AtLeast_data()
+    {
+        QTest::addColumn<bool>("ftp");
+        QTest::newRow("database") << false;
+        QTest::newRow("update server") << true;
+    }
+    void clientsOfferTls12AtLeast()
+    {
+        QFETCH(bool, ftp);
+        HelloCatcher server(ftp);
+        std::optional<bool> done;
+        QThread worker; // both clients block: the catcher answers from this thread's event loop
+        QObject onWorker;
+        onWorker.moveToThread(&worker);
+        worker.start();
+        QMetaObject::invokeMethod(&onWorker, [&] {
+            if (ftp) {
+                FtpEndpoint ep = TestDb::config().ftp;
+                ep.port = server.port();
+                FtpSession session(ep);
+                session.connectTimeoutMs = 3000;
+                session.stallTimeoutMs = 2000;
+                session.size(QStringLiteral("x.bin"));
+            } else {
+                DatabaseEndpoint ep = TestDb::endpoint();
+                ep.port = server.port();
+                DbSession session(ep);
+                session.EnsureMyConnection();
+            }
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 20000);
+        worker.quit();
+        worker.wait();
+        const QList<int> versions = offeredTlsVersions(server.hello);
+        QVERIFY2(!versions.isEmpty(), server.hello.toHex().constData());
+        for (int v : versions)
+            QVERIFY2(v == 0x0303 || v == 0x0304 || (v & 0x0f0f) == 0x0a0a, qPrintable(QString::number(v, 16))); // 1.2, 1.3, GREASE
+    }
+
+    // "localhost" is a host name like another: TCP to the configured port, not the client
+    // library's Unix socket; a socket is used only when the configuration names one.
+    void localhostIsTcpAndASocketIsNamed()
+    {
+        DatabaseEndpoint ep = TestDb::endpoint();
+        ep.host = QStringLiteral("localhost");
+        DatabaseLink link(ep);
+        QVERIFY(run(link, [](DbSession& s) { return s.EnsureMyConnection() && s.isEncrypted(); }));
+        ep.socket = qEnvironmentVariable("VANTOREL_DB_SOCKET");
+        DatabaseLink local(ep);
+        const QString error = run(local, [](DbSession& s) { s.EnsureMyConnection(); return s.lastError(); });
+        // Through the socket the server sees a client of 'localhost', whom the account does not name.
+        QVERIFY2(error.contains(QLatin1String("@'localhost'")), qPrintable(error));
     }
 
     // The login window says why, in the user's language.

@@ -44,7 +44,16 @@ const PublisherKey& imagePublisher()
 void publishImage(const QString& name, const QByteArray& bytes)
 {
     publish(name, bytes);
-    publish(name + QStringLiteral(".sig"), imagePublisher().sign(bytes));
+    publish(ReleaseSignature::manifestName(name), imagePublisher().manifest(bytes, name));
+}
+
+// A configuration whose updates go to `folder` and are checked with the images' publisher's key.
+DeploymentConfig configFor(const QTemporaryDir& folder)
+{
+    DeploymentConfig cfg = TestDb::config();
+    cfg.update.folder = folder.path();
+    cfg.update.publisherKey = imagePublisher().publicBase64();
+    return cfg;
 }
 
 QByteArray fileBytes(const QString& path)
@@ -92,10 +101,10 @@ struct Transfer
         f.write(bytes);
         return f.fileName();
     }
-    ImageTransfer::Outcome run(const QString& path)
+    ImageTransfer::Outcome run(const QString& path, ImageTransfer::Running running = {})
     {
         QSignalSpy finished(&installer, &FirmwareInstaller::finished);
-        installer.install(path);
+        installer.install(path, running);
         if (!finished.wait(20000))
             return ImageTransfer::Outcome::ReadFailed;
         QCoreApplication::processEvents(); // the queued steps before the result
@@ -150,8 +159,7 @@ private slots:
         publishImage(tag + QStringLiteral("b.hex"), b);
         publishImage(tag + QStringLiteral("c.hex"), c);
         QTemporaryDir folder;
-        DeploymentConfig cfg = TestDb::config();
-        cfg.update.folder = folder.path();
+        const DeploymentConfig cfg = configFor(folder);
         DatabaseLink link(cfg.database);
         UpdateService updates(link, cfg, 209);
         QSignalSpy read(&updates, &UpdateService::catalogueRead);
@@ -168,10 +176,13 @@ private slots:
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("a.hex"))), a);
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("b.hex"))), b); // row 2 is not shown but downloaded
         QCOMPARE(fileBytes(updates.imagePath(tag + QStringLiteral("c.hex"))), c);
-        // Each with its signature, which verifies: what the transfer checks before sending.
-        for (const char* image : {"a.hex", "b.hex", "c.hex"})
-            QCOMPARE(ReleaseSignature::verifyFile(updates.imagePath(tag + QLatin1String(image)), imagePublisher().publicBase64()),
+        // Each with its manifest, which verifies: what the transfer checks before sending.
+        for (const char* image : {"a.hex", "b.hex", "c.hex"}) {
+            const QString path = updates.imagePath(tag + QLatin1String(image));
+            QCOMPARE(ReleaseSignature::verifyContent(fileBytes(path), path, imagePublisher().publicBase64(), ReleaseSignature::Kind::UnitImage)
+                         .verdict,
                      ReleaseSignature::Verdict::Good);
+        }
         QVERIFY(progress.size() >= 3);
         QCOMPARE(progress.last().at(1).toLongLong(), qint64(300));
         const QByteArray cache = fileBytes(updates.cachePath(QStringLiteral("owner")));
@@ -194,8 +205,7 @@ private slots:
         seedCatalogue(db, tag);
         publishImage(tag + QStringLiteral("a.hex"), "new image");
         QTemporaryDir folder;
-        DeploymentConfig cfg = TestDb::config();
-        cfg.update.folder = folder.path();
+        const DeploymentConfig cfg = configFor(folder);
         QFile old(QDir(folder.path()).filePath(tag + QStringLiteral("b.hex")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old image");
@@ -216,7 +226,7 @@ private slots:
         QVERIFY(problem);
         QVERIFY2(problem->en.startsWith(QLatin1String("Download failed: ")), qPrintable(problem->en));
         QCOMPARE(fileBytes(old.fileName()), QByteArray("old image"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3); // a.hex and its signature, the old b.hex: no half file
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3); // a.hex and its manifest, the old b.hex: no half file
         // Not a list naming images that did not arrive: the previous one stays.
         QCOMPARE(fileBytes(cache), QByteArray("the previous list"));
     }
@@ -249,35 +259,59 @@ private slots:
         QCOMPARE(loaded.at(1).at(0).value<std::optional<QStringList>>()->value(0), QStringLiteral("411"));
     }
 
+    // The installer is started only as what the publisher signed: an installer, of its name and
+    // bytes, not older than the program; and what is started is a copy made and checked in a
+    // folder of this user's alone, not the downloaded file.
+    void installerIsCheckedBeforeItRuns_data()
+    {
+        using V = ReleaseSignature::Verdict;
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("said"); // empty: a copy to start
+        QTest::newRow("signed") << "good" << int(V::Good) << QString();
+        QTest::newRow("changed after signing") << "tampered" << int(V::OtherContent) << "signature does not match";
+        QTest::newRow("no manifest") << "unsigned" << int(V::NoSignature) << "offers no signature";
+        QTest::newRow("a signed image offered as the installer") << "image" << int(V::OtherKind) << "another kind of file, not as the installer";
+        QTest::newRow("an older program") << "older" << int(V::Good) << "older than the installed 2.09";
+    }
     void installerIsCheckedBeforeItRuns()
     {
-        const PublisherKey publisher;
-        const QString tag = TestDb::uniqueLogin(QStringLiteral("i"));
+        QFETCH(QString, case_);
+        QFETCH(int, verdict);
+        QFETCH(QString, said);
+        using K = ReleaseSignature::Kind;
+        const QString name = TestDb::uniqueLogin(QStringLiteral("i")) + QStringLiteral("setup.sh");
         const QByteArray script = "#!/bin/sh\necho installed\n";
-        const QByteArray sig = publisher.sign(script);
-        publish(tag + QStringLiteral("good.sh"), script);
-        publish(tag + QStringLiteral("good.sh.sig"), sig);
-        publish(tag + QStringLiteral("tampered.sh"), script + "rm -rf ~\n");
-        publish(tag + QStringLiteral("tampered.sh.sig"), sig);
-        publish(tag + QStringLiteral("unsigned.sh"), script);
-
+        const PublisherKey& publisher = imagePublisher();
+        publish(name, case_ == QLatin1String("tampered") ? script + "rm -rf ~\n" : script);
+        if (case_ != QLatin1String("unsigned"))
+            publish(ReleaseSignature::manifestName(name),
+                    publisher.manifest(script, name, case_ == QLatin1String("image") ? K::UnitImage : K::Installer,
+                                       case_ == QLatin1String("older") ? 205 : 210));
         QTemporaryDir folder;
-        DeploymentConfig cfg = TestDb::config();
-        cfg.update.folder = folder.path();
-        cfg.update.publisherKey = publisher.publicBase64();
+        const DeploymentConfig cfg = configFor(folder);
         DatabaseLink link(cfg.database);
         UpdateService updates(link, cfg, 209);
-        using V = ReleaseSignature::Verdict;
-        for (auto [name, verdict] : {std::pair{QStringLiteral("good.sh"), V::Good}, {QStringLiteral("tampered.sh"), V::BadSignature},
-                                     {QStringLiteral("unsigned.sh"), V::NoSignature}}) {
-            QSignalSpy ready(&updates, &UpdateService::installerReady);
-            QSignalSpy progress(&updates, &UpdateService::installerProgress);
-            updates.downloadInstaller(tag + name);
-            QVERIFY(ready.wait(20000));
-            QCOMPARE(ready.at(0).at(1).value<V>(), verdict);
-            QVERIFY(QFile::exists(ready.at(0).at(0).toString())); // kept either way
-            QVERIFY(!progress.isEmpty());
+        QSignalSpy ready(&updates, &UpdateService::installerReady);
+        QSignalSpy progress(&updates, &UpdateService::installerProgress);
+        updates.downloadInstaller(name);
+        QVERIFY(ready.wait(20000));
+        const QString path = ready.at(0).at(0).toString();
+        const auto problem = ready.at(0).at(2).value<std::optional<Bilingual>>();
+        QCOMPARE(int(ready.at(0).at(1).value<ReleaseSignature::Verdict>()), verdict);
+        QVERIFY(!progress.isEmpty());
+        if (!said.isEmpty()) {
+            QVERIFY(path.isEmpty());
+            QVERIFY(problem);
+            QVERIFY2(problem->en.contains(said), qPrintable(problem->en));
+            return;
         }
+        QVERIFY2(!problem, qPrintable(problem ? problem->en : QString()));
+        QCOMPARE(fileBytes(path), script);
+        QVERIFY(!path.startsWith(folder.path()));
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther
+                                                                             | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
     }
 
     void imageArrivesWholeWithItsZeroFill_data()
@@ -320,16 +354,20 @@ private slots:
         QCOMPARE(t.run(t.dir.filePath(QStringLiteral("gone.bin"))), ImageTransfer::Outcome::FileMissing);
     }
 
-    // Only what the publisher signed reaches the unit: no signature, a signature of other bytes, a
-    // signature by another key, or no key to check with, and nothing at all is sent.
+    // Only what the publisher signed, as this image, reaches the unit: no manifest, other bytes,
+    // another key, a manifest of an installer or of another image, the earlier signature of the
+    // bytes alone, and nothing at all is sent.
     void onlySignedImagesAreSent_data()
     {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("said");
-        QTest::newRow("no signature") << "none" << "There is no signature for the firmware image";
+        QTest::newRow("no manifest") << "none" << "There is no signature for the firmware image";
         QTest::newRow("changed after signing") << "changed" << "signature does not match";
         QTest::newRow("another publisher") << "other" << "signature does not match";
-        QTest::newRow("a signature file that is no signature") << "garbage" << "signature does not match";
+        QTest::newRow("a manifest that is no manifest") << "garbage" << "signature does not match";
+        QTest::newRow("a signed installer offered as an image") << "installer" << "another kind of file, not as the firmware image";
+        QTest::newRow("another image's manifest") << "renamed" << "signed this file under another name";
+        QTest::newRow("the earlier signature of the bytes alone") << "legacy" << "There is no signature for the firmware image";
     }
     void onlySignedImagesAreSent()
     {
@@ -337,17 +375,21 @@ private slots:
         QFETCH(QString, said);
         Transfer t;
         const QByteArray bytes = randomBytes(1000);
-        QString path;
-        if (case_ == QLatin1String("none")) {
-            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
-        } else if (case_ == QLatin1String("changed")) {
-            path = t.image(QStringLiteral("image.bin"), bytes);
+        const QString manifest = ReleaseSignature::manifestName(t.dir.filePath(QStringLiteral("image.bin")));
+        QString path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
+        if (case_ == QLatin1String("changed")) {
+            t.image(QStringLiteral("image.bin"), bytes);
             t.unsignedImage(QStringLiteral("image.bin"), bytes + "x");
         } else if (case_ == QLatin1String("other")) {
-            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
             PublisherKey().signFile(path);
-        } else {
-            path = t.unsignedImage(QStringLiteral("image.bin"), bytes);
+        } else if (case_ == QLatin1String("garbage")) {
+            t.unsignedImage(QFileInfo(manifest).fileName(), QByteArray(64, 'x'));
+        } else if (case_ == QLatin1String("installer")) {
+            QVERIFY(t.publisher.signFile(path, ReleaseSignature::Kind::Installer, 303));
+        } else if (case_ == QLatin1String("renamed")) {
+            // A signed image of another name, its manifest with it, under this image's name.
+            t.unsignedImage(QFileInfo(manifest).fileName(), t.publisher.manifest(bytes, QStringLiteral("image-302.bin")));
+        } else if (case_ == QLatin1String("legacy")) {
             t.unsignedImage(QStringLiteral("image.bin.sig"), QByteArray(64, 'x'));
         }
         QCOMPARE(t.run(path), ImageTransfer::Outcome::NotSigned);
@@ -356,6 +398,25 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(t.unit.output().count(QLatin1String("firmware start")), 0);
         QCOMPARE(t.received(), QByteArray());
+    }
+
+    // An image older than the unit's firmware is not sent unless the user confirmed it (the
+    // window asks, naming both versions); the same or a newer one goes at once.
+    void olderImageOnlyWhenConfirmed()
+    {
+        Transfer t;
+        const QString path = t.unsignedImage(QStringLiteral("fw-301.bin"), randomBytes(600));
+        QVERIFY(t.publisher.signFile(path, ReleaseSignature::Kind::UnitImage, 301));
+        QCOMPARE(t.run(path, {303, false}), ImageTransfer::Outcome::OlderImage);
+        QCOMPARE(t.events.size(), 1);
+        QCOMPARE(t.events.first().kind, ImageTransfer::Event::Kind::OlderImage);
+        QCOMPARE(t.events.first().imageVersion, 301);
+        QCOMPARE(t.events.first().unitVersion, 303);
+        QTest::qWait(100);
+        QCOMPARE(t.unit.output().count(QLatin1String("firmware start")), 0);
+        QCOMPARE(t.run(path, {303, true}), ImageTransfer::Outcome::Completed);
+        QCOMPARE(t.run(path, {301, false}), ImageTransfer::Outcome::Completed);
+        QVERIFY(ReleaseSignature::olderImageQuestion(QStringLiteral("fw-301.bin"), 301, 303).en.contains(QLatin1String("runs firmware 3.03")));
     }
 
     // A unit that cannot be reached: said once, and the warning that promises an update never

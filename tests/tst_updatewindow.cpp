@@ -68,9 +68,10 @@ struct UpdateScene
         for (char& c : image)
             c = char(QRandomGenerator::global()->bounded(256));
         publish(tag + QStringLiteral("-303.bin"), image);
-        publish(tag + QStringLiteral("-303.bin.sig"), publisher.sign(image));
+        publish(tag + QStringLiteral("-303.bin.manifest"), publisher.manifest(image, tag + QStringLiteral("-303.bin"), ReleaseSignature::Kind::UnitImage, 303));
         publish(tag + QStringLiteral("-setup.sh"), installer);
-        publish(tag + QStringLiteral("-setup.sh.sig"), publisher.sign(installer));
+        publish(tag + QStringLiteral("-setup.sh.manifest"),
+                publisher.manifest(installer, tag + QStringLiteral("-setup.sh"), ReleaseSignature::Kind::Installer, 210));
         db.exec(QStringLiteral("DELETE FROM sx_version"));
         db.exec(QStringLiteral("INSERT INTO sx_version (ID, last_ver, ver_name, file_name, new_functions, Firm_ver4, Firm_File4, ESP_ver, "
                                "ESP_details) VALUES (1, 210, '2.10', :inst, 'Quieter fans', '303', :img, '1.0.5', 'Wi-Fi fixes'), "
@@ -211,21 +212,32 @@ private slots:
         QVERIFY(UpdateScene::button(f, "ButtonEF")->isEnabled());
     }
 
-    // The application: downloaded, its signature checked, started; the program ends.
+    // The application: downloaded, its signature checked, started; the program ends. What starts
+    // is the copy that was checked: the downloaded file swapped between the check and the start
+    // (by anyone who may write the update folder) changes nothing.
     void applicationInstallerIsStarted()
     {
         UpdateScene s;
         QVERIFY(s.ready());
         AppFixture f(s.cfg);
         QStringList launched;
+        QByteArray started;
+        const QString downloaded = QDir(s.cfg.update.folder).filePath(s.tag + QStringLiteral("-setup.sh"));
         f.app->updateWindow().setLauncher([&](const QString& path) {
+            QFile swap(downloaded);
+            if (swap.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                swap.write("#!/bin/sh\necho swapped\n");
+            swap.close();
             launched << path;
+            started = fileBytes(path);
             return true;
         });
         QVERIFY(s.openLoggedIn(f));
         QTest::mouseClick(UpdateScene::button(f, "Button1"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, 10000);
-        QCOMPARE(fileBytes(launched.first()), s.installer);
+        QCOMPARE(fileBytes(downloaded), QByteArray("#!/bin/sh\necho swapped\n"));
+        QVERIFY(launched.first() != downloaded);
+        QCOMPARE(started, s.installer);
         QCOMPARE(f.exits, 1);
         QVERIFY(MessageBox::takeRecorded().isEmpty());
     }

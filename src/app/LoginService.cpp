@@ -16,7 +16,7 @@ namespace LoginService {
 
 namespace {
 
-enum class Connected { Yes, Refused, Blocked, TimedOut, NotTrusted, NotEncrypted };
+enum class Connected { Yes, Refused, Blocked, UnsafeLogin, TimedOut, NotTrusted, NotEncrypted };
 
 // Tries to connect until the time limit; a server that refuses the login, or a link that cannot be
 // encrypted as configured, is not asked again.
@@ -31,6 +31,8 @@ Connected connect(DbSession& db, const Timing& timing)
             return Connected::Refused;
         if (isLoginBlocked(db.lastSqlError()))
             return Connected::Blocked;
+        if (isUnsafeLoginAsked(db.lastSqlError()))
+            return Connected::UnsafeLogin;
         switch (tlsProblem(db.lastSqlError())) {
         case TlsProblem::NotTrusted:
             return Connected::NotTrusted;
@@ -56,6 +58,8 @@ Outcome failure(Connected c)
         return Outcome::ServerNotEncrypted;
     case Connected::Blocked:
         return Outcome::Blocked;
+    case Connected::UnsafeLogin:
+        return Outcome::UnsafeLogin;
     default:
         return Outcome::TimedOut;
     }
@@ -181,6 +185,11 @@ Bilingual refusal(Outcome outcome)
     case Outcome::Blocked:
         return {QStringLiteral("Zbyt wiele błędnych haseł dla tego loginu. Serwer przyjmie kolejną próbę za około minutę."),
                 QStringLiteral("Too many wrong passwords for this login. The server takes the next try in about a minute.")};
+    case Outcome::UnsafeLogin:
+        return {QStringLiteral("Połączenie odrzucone: serwer (albo ktoś po drodze) zażądał hasła w postaci, która by je ujawniła. "
+                               "Hasło nie zostało wysłane."),
+                QStringLiteral("Connection refused: the server (or something on the way) asked for the password in a form that would "
+                               "give it away. Your password was not sent.")};
     case Outcome::ServerNotTrusted:
         return {QStringLiteral("Połączenie odrzucone: certyfikat serwera nie jest zaufany (wystawił go ktoś inny albo należy do innego "
                                "serwera). Login i hasło nie zostały wysłane."),

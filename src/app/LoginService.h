@@ -12,7 +12,9 @@ namespace LoginService {
 // ServerNotTrusted, ServerNotEncrypted: the encrypted link the configuration asks for could not be
 // made; nothing of the login was sent.
 // Blocked: the server takes no more passwords for this login for now (too many wrong ones).
-enum class Outcome { Success, TimedOut, QueryFailed, NotFound, Blocked, ServerNotTrusted, ServerNotEncrypted };
+// UnsafeLogin: the server (or something on the path) asked for the password in a form that would
+// give it away, such as in clear; the program refused and sent nothing of it.
+enum class Outcome { Success, TimedOut, QueryFailed, NotFound, Blocked, ServerNotTrusted, ServerNotEncrypted, UnsafeLogin };
 
 struct Timing
 {

@@ -168,6 +168,9 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
             cfg.database.port = cfg.database.nodes.constFirst().port;
         }
     }
+    text("database/socket", cfg.database.socket, false);
+    if (!cfg.database.socket.isEmpty() && !cfg.database.nodes.isEmpty())
+        cfg.problems << QStringLiteral("database/socket names one server on this computer, database/host a list");
     text("database/name", cfg.database.name, true);
     text("database/user", cfg.database.user, true);
     text("database/password", cfg.database.password, true);
@@ -175,25 +178,30 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     number("device/port", cfg.device.port);
     text("wifi/ssid", cfg.wifi.ssid, false);
     text("wifi/ssid_file", cfg.wifi.ssidFile, false);
-    // Encryption. An older file without the key keeps working (TLS when offered) and says so.
+    // Encryption: verified TLS unless the file turns it off in so many words; what the link is,
+    // when the file does not say "required", is said at start.
     auto tls = [&](const char* section, TlsMode& mode, QString& ca) {
         const QString key = QString::fromLatin1(section) + QStringLiteral("/tls");
         const QString value = ini.value(key);
+        const QString name = QString::fromLatin1(section);
+        mode = TlsMode::Required;
         if (!ini.contains(key)) {
-            mode = TlsMode::Preferred;
-            cfg.warnings << QStringLiteral("[%1] tls is not set: the link to the server is encrypted only when the server offers it, "
-                                           "and may be in clear. Set tls=required.")
-                                .arg(QString::fromLatin1(section));
-        } else if (value == QLatin1String("required")) {
-            mode = TlsMode::Required;
+            cfg.warnings << QStringLiteral("[%1] tls is not set: the link to the server is encrypted and refused when the server's "
+                                           "certificate does not verify, as with tls=required.")
+                                .arg(name);
         } else if (value == QLatin1String("preferred")) {
-            mode = TlsMode::Preferred;
+            cfg.warnings << QStringLiteral("[%1] tls=preferred is taken as tls=required: a link that may fall back to clear or take any "
+                                           "certificate would hand the password to whoever is on the way.")
+                                .arg(name);
         } else if (value == QLatin1String("off")) {
             mode = TlsMode::Off;
-        } else {
-            cfg.problems << QStringLiteral("%1 is neither \"required\", \"preferred\" nor \"off\"").arg(key);
+            cfg.warnings << QStringLiteral("[%1] tls=off: the link to the server is in clear; passwords and data can be read and changed "
+                                           "on the way.")
+                                .arg(name);
+        } else if (value != QLatin1String("required")) {
+            cfg.problems << QStringLiteral("%1 is neither \"required\" nor \"off\"").arg(key);
         }
-        const QString caKey = QString::fromLatin1(section) + QStringLiteral("/ca");
+        const QString caKey = name + QStringLiteral("/ca");
         ca = ini.value(caKey);
         if (!ca.isEmpty() && !QFileInfo(ca).isReadable())
             cfg.problems << QStringLiteral("%1 names a file that cannot be read: %2").arg(caKey, ca);

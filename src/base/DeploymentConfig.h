@@ -9,11 +9,13 @@
 // its own that reaches only its rows; the deployment's account is then only the registrar.
 enum class AccountMode { Shared, Own };
 
-// Encryption of a link to a server. Required: TLS with the server's certificate verified (against
-// `ca`, or the system's trusted CAs), host name included; a server that offers no TLS, or a
-// certificate that does not verify, is refused. Preferred: TLS whenever the server offers it
-// (verified when `ca` is set), otherwise in clear. Off: in clear.
-enum class TlsMode { Required, Preferred, Off };
+// Encryption of a link to a server. Required: TLS 1.2 or later with the server's certificate
+// verified (against `ca`, or the system's trusted CAs), host name included; a server that offers
+// no TLS, or a certificate that does not verify, is refused before anything of the login is sent.
+// Off: in clear, only when the configuration says so in so many words. (A file without the key,
+// and the older word "preferred", mean Required: a link that may fall back to clear, or take any
+// certificate, hands the password, or what it is derived from, to whoever is on the path.)
+enum class TlsMode { Required, Off };
 
 // One server of the cloud database.
 struct DatabaseNode
@@ -28,6 +30,9 @@ struct DatabaseEndpoint
 {
     QString host;     // the first server
     int port = 3306;
+    // A server on this computer through its Unix socket ([database] socket=); otherwise TCP to
+    // host:port, "localhost" included.
+    QString socket;
     // A cluster: every server the link may use, in the order it tries them ([database] host= with
     // "h1:p1, h2:p2, h3:p3"). Empty: the one server above.
     QList<DatabaseNode> nodes;
@@ -35,7 +40,7 @@ struct DatabaseEndpoint
     QString user;     // own accounts: the registrar's
     QString password;
     AccountMode accounts = AccountMode::Shared;
-    TlsMode tls = TlsMode::Preferred;
+    TlsMode tls = TlsMode::Required;
     QString ca;       // a CA file the server's certificate must chain to; empty: the system's
 
     bool operator==(const DatabaseEndpoint&) const = default;
@@ -63,7 +68,7 @@ struct FtpEndpoint
     int port = 21;
     QString user;
     QString password;
-    TlsMode tls = TlsMode::Preferred;
+    TlsMode tls = TlsMode::Required;
     QString ca;
 };
 

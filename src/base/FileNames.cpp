@@ -7,8 +7,9 @@ namespace FileNames {
 
 bool isReservedOnWindows(const QString& name)
 {
-    // Windows ignores what follows the first dot, and trailing spaces, when it matches device names.
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³]) *(\\..*)?$"),
+    // Windows ignores what follows the first dot, and trailing spaces, when it matches device names;
+    // the console's and the clock's are devices too.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9¹²³]|LPT[1-9¹²³]|CONIN\\$|CONOUT\\$|CLOCK\\$) *(\\..*)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return device.match(name).hasMatch();
 }

@@ -15,7 +15,7 @@ QSqlError makeError(const QString& what, unsigned code, const char* text)
 
 namespace {
 
-MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity& identity, bool tls, bool verify, QSqlError& error)
+MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity& identity, QSqlError& error)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql) {
@@ -30,24 +30,35 @@ MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity&
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
     // Named in the handshake, so no statement is needed afterwards to set it.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // The password is proven, never sent: by the native scramble or an ed25519 signature, both
+    // inside TLS. A server, or something in between, that asks for it in clear (the clear-text or
+    // dialog plugins) is refused before anything of it leaves.
+    mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, "mysql_native_password,client_ed25519");
+    // "localhost" is a host like any other: TCP to the configured port. Only a socket named in
+    // the configuration is used.
+    const bool local = !endpoint.socket.isEmpty();
+    const unsigned protocol = local ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+    mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
 
     const QByteArray ca = endpoint.ca.toLocal8Bit();
-    if (tls) {
+    // Over a socket nothing crosses a network; elsewhere TLS 1.2 or later with the chain and the
+    // host name verified, and a server that offers no TLS refused before the login.
+    if (endpoint.tls == TlsMode::Required && !local) {
         const my_bool on = 1;
         mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        mysql_optionsv(mysql, MARIADB_OPT_TLS_VERSION, "TLSv1.2,TLSv1.3");
         if (!ca.isEmpty())
             mysql_options(mysql, MYSQL_OPT_SSL_CA, ca.constData());
-        // The chain and the host name; with it, a server that offers no TLS is refused too.
-        if (verify)
-            mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
     }
     const QByteArray host = endpoint.host.toUtf8();
+    const QByteArray socket = endpoint.socket.toLocal8Bit();
     const QByteArray user = identity.user.toUtf8();
     const QByteArray password = identity.password.toUtf8();
     const QByteArray database = endpoint.name.toUtf8();
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+    if (!mysql_real_connect(mysql, local ? nullptr : host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), static_cast<unsigned>(endpoint.port),
-                            nullptr, 0)) {
+                            local ? socket.constData() : nullptr, 0)) {
         error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
         mysql_close(mysql);
         return nullptr;
@@ -103,7 +114,7 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
         if (!openServer(one, identity, error)) {
             // Every server of the cluster gives the same answer to a wrong login, and a blocked
             // login is not offered more guesses elsewhere.
-            if (isAccessDenied(error) || isLoginBlocked(error))
+            if (isAccessDenied(error) || isLoginBlocked(error) || isUnsafeLoginAsked(error))
                 return false;
             continue;
         }
@@ -125,20 +136,7 @@ void Connection::avoidCurrentServer()
 
 bool Connection::openServer(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
 {
-    switch (endpoint.tls) {
-    case TlsMode::Required:
-        m_mysql = connectOnce(endpoint, identity, true, true, error);
-        break;
-    case TlsMode::Off:
-        m_mysql = connectOnce(endpoint, identity, false, false, error);
-        break;
-    case TlsMode::Preferred:
-        // Encrypted whenever the server offers it, and checked when there is a CA to check with.
-        m_mysql = connectOnce(endpoint, identity, true, !endpoint.ca.isEmpty(), error);
-        if (!m_mysql && tlsProblem(error) == TlsProblem::NotOffered)
-            m_mysql = connectOnce(endpoint, identity, false, false, error);
-        break;
-    }
+    m_mysql = connectOnce(endpoint, identity, error);
     return m_mysql != nullptr;
 }
 
@@ -196,4 +194,10 @@ bool isAccessDenied(const QSqlError& error)
 bool isLoginBlocked(const QSqlError& error)
 {
     return error.nativeErrorCode() == QLatin1String("4150");
+}
+
+bool isUnsafeLoginAsked(const QSqlError& error)
+{
+    // 5010: a plugin this connection does not allow; 2059: one the client does not load.
+    return error.nativeErrorCode() == QLatin1String("5010") || error.nativeErrorCode() == QLatin1String("2059");
 }

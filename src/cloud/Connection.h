@@ -57,6 +57,8 @@ private:
 bool isAccessDenied(const QSqlError& error);
 // The server blocks this login for now: too many wrong passwords in a row (4150).
 bool isLoginBlocked(const QSqlError& error);
+// The server asked for a way of logging in the connection does not allow (the password in clear).
+bool isUnsafeLoginAsked(const QSqlError& error);
 
 // Why a connection that had to be encrypted failed: the server offers no TLS, or its certificate
 // does not verify (another CA, another host name, expired).

@@ -61,9 +61,10 @@ bool DbSession::EnsureMyConnection()
         f.server = server.host + u':' + QString::number(server.port);
         f.encrypted = encrypted;
     });
-    qCInfo(lcDb) << "connected to" << server.host << server.port << (encrypted ? "encrypted" : "in clear");
-    if (m_endpoint.tls != TlsMode::Off && !m_connection.isEncrypted())
-        qCWarning(lcDb) << "the server offers no encryption: the database link is in clear ([database] tls=preferred)";
+    if (m_endpoint.socket.isEmpty())
+        qCInfo(lcDb) << "connected to" << server.host << server.port << (encrypted ? "encrypted" : "in clear");
+    else
+        qCInfo(lcDb) << "connected through the socket" << m_endpoint.socket;
     return true;
 }
 

@@ -79,11 +79,37 @@ Read read(DbSession& db, int generation)
     return out;
 }
 
+namespace {
+
+// A character a file name must not hold: a control (C0 and C1), a format character (zero-width,
+// bidi overrides that make a name read otherwise), a line or paragraph separator, a space other
+// than the plain one, a private-use, surrogate or unassigned code point.
+bool hiddenOrControl(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return c != u' ';
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString localName(const QString& catalogueName)
 {
     const QString name = catalogueName.section(u'/', -1).section(u'\\', -1);
     const bool onlyDots = !name.isEmpty() && name.count(u'.') == name.size();
-    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    const QList<uint> points = name.toUcs4();
+    const bool control = std::any_of(points.cbegin(), points.cend(), [](uint c) { return hiddenOrControl(c); });
     if (name.isEmpty() || onlyDots || control || name.contains(u':') || name.endsWith(u' ') || name.endsWith(u'.')
         || name.size() > 200 || FileNames::isReservedOnWindows(name))
         return {};
@@ -95,7 +121,7 @@ Bilingual unusableName(const QString& catalogueName)
     // Shown on one line, whatever it holds.
     QString shown = catalogueName.left(80);
     for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (hiddenOrControl(c.unicode()))
             c = u'?';
     return {QStringLiteral("Katalog wersji podaje nazwę pliku, której nie można zapisać: \"%1\".").arg(shown),
             QStringLiteral("The version catalogue names a file that cannot be stored: \"%1\".").arg(shown)};

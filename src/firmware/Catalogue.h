@@ -53,9 +53,11 @@ struct Read
 Read read(DbSession& db, int generation);
 
 // A name from the catalogue as a file of the update folder: its last path element (after '/' or
-// '\\'), or empty when that cannot be a file of the folder on every system the program runs on:
-// empty, only dots, a ':' (a drive, a stream, or a resource of the program), a control character
-// (NUL, CR, LF, ...), a trailing space or dot, a name Windows keeps for a device, over 200 characters.
+// '\\'), or empty when that cannot be a file of the folder on every system the program runs on,
+// or would show as another name: empty, only dots, a ':' (a drive, a stream, or a resource of the
+// program), a control character (NUL, CR, LF, C1 ...), an invisible or bidi character, a space
+// other than the plain one, a trailing space or dot, a name Windows keeps for a device (CON,
+// CONIN$, CLOCK$ ...), over 200 characters.
 QString localName(const QString& catalogueName);
 // What the user is told of a catalogue name localName() refuses.
 Bilingual unusableName(const QString& catalogueName);

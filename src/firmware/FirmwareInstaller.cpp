@@ -14,7 +14,7 @@ void FirmwareInstaller::checkExists(const QString& path)
         [this, path](bool exists) { emit checked(path, exists); });
 }
 
-bool FirmwareInstaller::install(const QString& path)
+bool FirmwareInstaller::install(const QString& path, ImageTransfer::Running running)
 {
     if (m_running)
         return false;
@@ -24,8 +24,8 @@ bool FirmwareInstaller::install(const QString& path)
         m_device.relay<ImageTransfer::Event>(this, [this](const ImageTransfer::Event& e) { emit step(e); });
     m_device.post(
         this,
-        [path, key = m_publisherKey, emitEvent, timing = m_timing](DeviceClient& client, const DeviceStatus& status) {
-            return ImageTransfer::run(client, path, key, status, emitEvent, timing);
+        [path, key = m_publisherKey, emitEvent, running, timing = m_timing](DeviceClient& client, const DeviceStatus& status) {
+            return ImageTransfer::run(client, path, key, status, emitEvent, running, timing);
         },
         [this](ImageTransfer::Outcome outcome) {
             m_running = false;

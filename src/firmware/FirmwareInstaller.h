@@ -21,7 +21,7 @@ public:
     void checkExists(const QString& path);
     // Starts the whole transfer of the image at `path`; false (and nothing starts) while one is
     // under way. Its steps come as `step`, its end as `finished`.
-    bool install(const QString& path);
+    bool install(const QString& path, ImageTransfer::Running running = {});
     bool isRunning() const { return m_running; }
 
 signals:

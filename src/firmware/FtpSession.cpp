@@ -104,21 +104,14 @@ void FtpSession::reset()
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData()); // libcurl copies option strings
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    // Explicit TLS (AUTH TLS) before the password, and on every data channel.
-    switch (m_endpoint.tls) {
-    case TlsMode::Required:
+    // Explicit TLS (AUTH TLS, 1.2 or later, the certificate and its name verified) before the
+    // user name and the password, and on every data channel; in clear only when the
+    // configuration says tls=off.
+    if (m_endpoint.tls == TlsMode::Required) {
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        break;
-    case TlsMode::Preferred:
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-        if (m_endpoint.ca.isEmpty()) { // opportunistic, as the configuration allows
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-        }
-        break;
-    case TlsMode::Off:
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    } else {
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
-        break;
     }
     if (!m_endpoint.ca.isEmpty()) {
         const QByteArray ca = m_endpoint.ca.toLocal8Bit();
@@ -144,6 +137,7 @@ std::optional<qint64> FtpSession::size(const QString& remote)
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard); // the header lines libcurl makes up for FTP
     const CURLcode rc = curl_easy_perform(c);
+    m_fileMissing = rc == CURLE_REMOTE_FILE_NOT_FOUND;
     curl_off_t length = -1;
     if (rc == CURLE_OK)
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -181,8 +175,13 @@ bool FtpSession::fetch(const QString& remote, const QString& localPath, qint64 e
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &transferInfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &d);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    // The size in the server's answer to RETR is not taken either: libcurl would stop reading
+    // there and call a longer file complete. The transfer runs to the server's end of it, and
+    // every byte past the one announced by SIZE fails it.
+    curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(expected));
     const CURLcode rc = curl_easy_perform(c);
+    m_fileMissing = rc == CURLE_REMOTE_FILE_NOT_FOUND;
     if (d.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
         m_lastError = QStringLiteral("%1: more than the %2 bytes the server announced").arg(remote).arg(expected);
         file.cancelWriting();

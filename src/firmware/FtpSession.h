@@ -32,10 +32,13 @@ public:
     // server announced, so a failed download leaves the previous file as it was.
     bool download(const QString& remote, const QString& localPath, const Progress& progress = {});
     // The second half of download(): exactly `expected` bytes or nothing; a file that has grown
-    // or shrunk since its size was asked is refused (the transfer stops at the first byte too many).
+    // or shrunk since its size was asked, or a server that sends more than it announced, is
+    // refused (the transfer stops at the first byte too many).
     bool fetch(const QString& remote, const QString& localPath, qint64 expected, const Progress& progress = {});
 
     QString lastError() const { return m_lastError; }
+    // The last failure was the server saying the file is not there (not a lost server).
+    bool lastFileWasMissing() const { return m_fileMissing; }
 
 private:
     QString urlFor(const QString& remote) const;
@@ -44,4 +47,5 @@ private:
     FtpEndpoint m_endpoint;
     void* m_curl = nullptr;
     QString m_lastError;
+    bool m_fileMissing = false;
 };

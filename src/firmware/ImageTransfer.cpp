@@ -159,7 +159,7 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
 } // namespace
 
 Outcome run(DeviceClient& client, const QString& path, const QString& publisherKey, const DeviceStatus& status,
-            const std::function<void(const Event&)>& emitEvent, Timing timing)
+            const std::function<void(const Event&)>& emitEvent, Running running, Timing timing)
 {
     QFile source(path);
     if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly)) {
@@ -176,11 +176,20 @@ Outcome run(DeviceClient& client, const QString& path, const QString& publisherK
     QByteArray image = source.readAll();
     source.close();
     const QString name = QFileInfo(path).fileName();
-    if (const auto verdict = ReleaseSignature::verifyContent(image, path, publisherKey); verdict != ReleaseSignature::Verdict::Good) {
-        const Bilingual refusal = ReleaseSignature::imageRefusal(verdict, name);
+    const ReleaseSignature::Check check = ReleaseSignature::verifyContent(image, path, publisherKey, ReleaseSignature::Kind::UnitImage);
+    if (check.verdict != ReleaseSignature::Verdict::Good) {
+        const Bilingual refusal = ReleaseSignature::imageRefusal(check.verdict, name);
         emitEvent(message(refusal));
         emitEvent(label(refusal));
         return Outcome::NotSigned;
+    }
+    if (check.manifest->version < running.firmware && !running.olderConfirmed) {
+        Event older;
+        older.kind = Event::Kind::OlderImage;
+        older.imageVersion = check.manifest->version;
+        older.unitVersion = running.firmware;
+        emitEvent(older);
+        return Outcome::OlderImage;
     }
     if (IntelHex::isHexFile(path)) {
         if (const auto problem = IntelHex::problemInText(image)) {

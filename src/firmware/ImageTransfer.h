@@ -40,17 +40,21 @@ struct Event
         Programming, // the unit reported `percent`
         Message,     // the outcome, said to the user once: `text`
         Label,       // the firmware label shows `text`
+        OlderImage,  // nothing was sent: the image is `imageVersion`, older than the unit's `unitVersion`
     };
     Kind kind = Kind::Message;
     qint64 current = 0;
     qint64 total = 0;
     int percent = 0;
     Bilingual text;
+    int imageVersion = 0;
+    int unitVersion = 0;
 };
 
 enum class Outcome {
     FileMissing,           // nothing was sent (also: too large to be an image)
-    NotSigned,             // no signature, or one that does not verify: nothing was sent
+    NotSigned,             // no signature, or not one for this image as an image: nothing was sent
+    OlderImage,            // signed, but older than the unit's firmware and not confirmed: nothing was sent
     DamagedImage,          // a ".hex" file failed its check: nothing was sent
     NotReachable,          // the link could not be opened: nothing was sent
     StartNotAcknowledged,  // the unit did not take the start request: no block was sent
@@ -65,15 +69,24 @@ struct Timing
     int reportTimeoutMs = 30000; // between programming reports
 };
 
+// The firmware the unit runs (its number, 0 when not known), and whether the user has confirmed
+// sending an image older than it.
+struct Running
+{
+    int firmware = 0;
+    bool olderConfirmed = false;
+};
+
 // No controller image comes near this: a larger file is not read.
 constexpr qint64 largestImage = 16 * 1024 * 1024;
 
 // The whole transfer of the file at `path` on the device worker. The file is read once; its
-// signature ("<path>.sig", against `publisherKey`) and, for ".hex", its records are checked over
-// those bytes, and those bytes are what is sent: nothing reaches the unit unverified, and a file
-// changed meanwhile changes nothing. `emitEvent` is called on the worker for every step; it must
-// hand the event on to the GUI thread.
+// manifest ("<path>.manifest", against `publisherKey`: a unit image, of this file name, these
+// bytes) and, for ".hex", its records are checked over those bytes, and those bytes are what is
+// sent: nothing reaches the unit unverified, and a file changed meanwhile changes nothing. An
+// image older than the running firmware is sent only when `running` says the user confirmed it.
+// `emitEvent` is called on the worker for every step; it must hand the event on to the GUI thread.
 Outcome run(DeviceClient& client, const QString& path, const QString& publisherKey, const DeviceStatus& status,
-            const std::function<void(const Event&)>& emitEvent, Timing timing = {});
+            const std::function<void(const Event&)>& emitEvent, Running running = {}, Timing timing = {});
 
 } // namespace ImageTransfer

@@ -1,6 +1,7 @@
 #include "firmware/IntelHex.h"
 
 #include <QFile>
+#include <QList>
 
 #include <algorithm>
 
@@ -25,6 +26,26 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+// The data a record of each type carries: an end of file none, an extended segment or linear
+// address two bytes, a start address four; a data record any number. Types above 5 do not exist.
+bool lengthFitsType(int length, int type)
+{
+    switch (type) {
+    case 0:
+        return true;
+    case 1:
+        return length == 0;
+    case 2:
+    case 4:
+        return length == 2;
+    case 3:
+    case 5:
+        return length == 4;
+    default:
+        return false;
+    }
+}
+
 // One record ":LLAAAATT<data>CC" is well formed and its checksum right; `type` gets TT.
 bool recordOk(const QByteArray& record, int& type)
 {
@@ -41,7 +62,7 @@ bool recordOk(const QByteArray& record, int& type)
     for (char b : bytes)
         sum = quint8(sum + quint8(b));
     type = quint8(bytes.at(3));
-    return sum == 0 && type <= 5;
+    return sum == 0 && lengthFitsType(length, type);
 }
 
 class Checker
@@ -51,11 +72,13 @@ public:
     bool take(QByteArray raw)
     {
         ++m_line;
-        if (raw.trimmed().isEmpty())
-            return true;
-        // A record is the whole line but its line end: no space before, inside or after it.
+        // A record is the whole line but its line end: no space before, inside or after it, and
+        // no line without one. Only after the end record may empty lines follow (a file's last
+        // line end, or a tool's blank lines).
         if (raw.endsWith('\r'))
             raw.chop(1);
+        if (raw.isEmpty() && m_ended)
+            return true;
         if (m_ended) {
             m_problem = damagedLine(m_line); // records after the end
             return false;
@@ -89,7 +112,10 @@ private:
 std::optional<Bilingual> problemInText(const QByteArray& text)
 {
     Checker checker;
-    for (const QByteArray& line : text.split('\n'))
+    QList<QByteArray> lines = text.split('\n');
+    if (text.endsWith('\n'))
+        lines.removeLast(); // what follows the last line end is no line
+    for (const QByteArray& line : lines)
         if (!checker.take(line))
             break;
     return checker.verdict();

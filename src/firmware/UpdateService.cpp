@@ -3,21 +3,12 @@
 #include "base/FileNames.h"
 #include "cloud/DatabaseLink.h"
 #include "firmware/FtpLink.h"
+#include "firmware/ReleaseDownload.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-
-namespace {
-
-Bilingual downloadFailed(const QString& error)
-{
-    return {QStringLiteral("Pobieranie nie powiodło się: ") + error + QStringLiteral(". Poprzedni plik pozostaje bez zmian."),
-            QStringLiteral("Download failed: ") + error + QStringLiteral(". The previous file is kept.")};
-}
-
-} // namespace
 
 UpdateService::UpdateService(DatabaseLink& db, const DeploymentConfig& config, int ownVersion, QObject* parent)
     : QObject(parent), m_db(db), m_ftp(std::make_unique<FtpLink>(config.ftp)), m_publisherKey(config.update.publisherKey),
@@ -97,23 +88,19 @@ void UpdateService::downloadImages(const QString& account, const FirmwareCache::
         this, [this](const QString& file, qint64 received, qint64 total) { emit downloadProgress(file, received, total); });
     m_ftp->post(
         this,
-        [folder, cacheFile, cache, files, progress](FtpSession& ftp) -> std::optional<Bilingual> {
+        [folder, cacheFile, cache, files, progress, key = m_publisherKey](FtpSession& ftp) -> std::optional<Bilingual> {
             QDir().mkpath(folder);
             for (const QString& file : files) {
                 const QString local = Catalogue::localName(file);
                 if (local.isEmpty())
                     return Catalogue::unusableName(file);
-                const QString path = QDir(folder).filePath(local);
-                const bool ok = ftp.download(file, path, [&](qint64 received, qint64 total) { progress(local, received, total); });
-                if (!ok)
-                    return downloadFailed(ftp.lastError());
-                // Its signature, checked when the image is sent; none from the server, none kept:
-                // an old signature never vouches for a new image.
-                if (!ftp.download(ReleaseSignature::signatureName(file), ReleaseSignature::signatureName(path))) {
-                    QFile::remove(ReleaseSignature::signatureName(path));
-                    return Bilingual{QStringLiteral("Serwer nie udostępnia podpisu obrazu %1: obrazu nie można wysłać do centrali.").arg(local),
-                                     QStringLiteral("The server offers no signature for the image %1: it cannot be sent to the unit.").arg(local)};
-                }
+                // The image and its manifest replace the pair on disk only together and checked:
+                // a file kept here is always one the unit may be sent.
+                const auto fetched = ReleaseDownload::fetchPair(ftp, file, QDir(folder).filePath(local), key,
+                                                                ReleaseSignature::Kind::UnitImage,
+                                                                [&](qint64 received, qint64 total) { progress(local, received, total); });
+                if (fetched.problem)
+                    return fetched.problem;
             }
             // Last: the list names only images that are on disk. (A failed download keeps the
             // previous list, whose images are still there.)
@@ -151,27 +138,34 @@ void UpdateService::downloadInstaller(const QString& remoteName)
     auto progress = m_ftp->relay<qint64, qint64>(this, [this](qint64 received, qint64 total) { emit installerProgress(received, total); });
     struct Result
     {
+        QString path; // the copy to start
         ReleaseSignature::Verdict verdict = ReleaseSignature::Verdict::Unreadable;
         std::optional<Bilingual> problem;
     };
     m_ftp->post(
         this,
-        [remoteName, local, folder, key, progress](FtpSession& ftp) {
+        [remoteName, local, folder, key, progress, own = m_ownVersion](FtpSession& ftp) {
             Result r;
             QDir().mkpath(folder);
             if (local.isEmpty()) {
                 r.problem = Catalogue::unusableName(remoteName);
                 return r;
             }
-            if (!ftp.download(remoteName, local, progress)) {
-                r.problem = downloadFailed(ftp.lastError());
+            const auto fetched = ReleaseDownload::fetchPair(ftp, remoteName, local, key, ReleaseSignature::Kind::Installer, progress);
+            r.verdict = fetched.check.verdict;
+            if (fetched.problem) {
+                r.problem = fetched.problem;
                 return r;
             }
-            const QString signature = ReleaseSignature::signatureName(local);
-            if (!ftp.download(ReleaseSignature::signatureName(remoteName), signature))
-                QFile::remove(signature); // an old signature must not vouch for a new file
-            r.verdict = ReleaseSignature::verifyFile(local, key);
+            // No going back to an older program, whatever the catalogue says.
+            if (fetched.check.manifest->version < own) {
+                r.problem = ReleaseSignature::olderInstallerRefusal(fetched.check.manifest->version, own);
+                return r;
+            }
+            ReleaseSignature::Check copied;
+            r.path = ReleaseDownload::privateCopy(local, key, copied, r.problem);
+            r.verdict = copied.verdict;
             return r;
         },
-        [this, local](Result r) { emit installerReady(local, r.verdict, r.problem); });
+        [this](Result r) { emit installerReady(r.path, r.verdict, r.problem); });
 }

@@ -45,7 +45,8 @@ public:
     // cache written before files were kept per account is read when the account has none.
     void loadCache(const QString& account);
 
-    // Fetches the application installer and its signature, and checks it (installerReady).
+    // Fetches the application installer and its manifest, checks them, refuses an older program,
+    // and makes the copy to start (installerReady: its path, empty when there is nothing to start).
     void downloadInstaller(const QString& remoteName);
 
 signals:

@@ -63,7 +63,7 @@ FirmwarePanel::FirmwarePanel(Ui::UpdateWindow& ui, SessionState& session, Sessio
     connect(m_ui.Button_ConfigOFF, &QPushButton::clicked, this, [this] { switchConfigMode(false); });
     FirmwareInstaller& installer = m_services.firmwareInstaller();
     connect(&installer, &FirmwareInstaller::step, this, &FirmwarePanel::showTransferStep);
-    connect(&installer, &FirmwareInstaller::finished, this, &FirmwarePanel::transferEnded);
+    connect(&installer, &FirmwareInstaller::finished, this, &FirmwarePanel::transferFinished);
 }
 
 QWidget* FirmwarePanel::window() const
@@ -201,8 +201,24 @@ void FirmwarePanel::startTransfer(const QString& path)
             transferEnded();
             return;
         }
-        if (!m_services.firmwareInstaller().install(path))
+        if (!m_services.firmwareInstaller().install(path, ImageTransfer::Running{m_session.firmwareData1Ver, false}))
             transferEnded(); // another transfer is under way (the program's own): nothing starts
+    });
+}
+
+void FirmwarePanel::transferFinished(ImageTransfer::Outcome outcome)
+{
+    if (outcome != ImageTransfer::Outcome::OlderImage) {
+        transferEnded();
+        return;
+    }
+    // Nothing was sent; the image goes only when the user, told both versions, says so.
+    const QString path = m_localFile;
+    const Bilingual question = ReleaseSignature::olderImageQuestion(QFileInfo(path).fileName(), m_olderImage.imageVersion,
+                                                                    m_olderImage.unitVersion);
+    MessageBox::ask(window(), QStringLiteral("Firmware"), question.in(m_session.language), [this, path, running = m_olderImage.unitVersion](bool yes) {
+        if (!yes || !m_services.firmwareInstaller().install(path, ImageTransfer::Running{running, true}))
+            transferEnded();
     });
 }
 
@@ -235,6 +251,9 @@ void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
         break;
     case Kind::Label:
         m_ui.LabelFirmware->setText(e.text.in(m_session.language));
+        break;
+    case Kind::OlderImage:
+        m_olderImage = e; // asked about when the transfer has ended
         break;
     }
 }

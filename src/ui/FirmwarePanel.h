@@ -37,6 +37,8 @@ private:
     void install();                // "YES": the chosen image to the unit
     void startTransfer(const QString& path);
     void showTransferStep(const ImageTransfer::Event& event);
+    // An image older than the unit's firmware is asked about; any other end ends the installation.
+    void transferFinished(ImageTransfer::Outcome outcome);
     void transferEnded();
     // Asks the unit, through the command word, to open (or leave) its configuration network.
     void switchConfigMode(bool on);
@@ -50,4 +52,5 @@ private:
     int m_selectedRow = 5; // 0..2: a catalogue image; 5: a file of the user's choice, or none
     QString m_localFile;
     bool m_installing = false; // from "YES" until the transfer (or the checks before it) ended
+    ImageTransfer::Event m_olderImage; // the versions of the last image found older than the unit's
 };

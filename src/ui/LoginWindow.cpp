@@ -119,6 +119,7 @@ void LoginWindow::logIn()
                 m_ui->Label1->setText(titleText);
                 break;
             case LoginService::Outcome::Blocked:
+            case LoginService::Outcome::UnsafeLogin:
             case LoginService::Outcome::ServerNotTrusted:
             case LoginService::Outcome::ServerNotEncrypted:
                 MessageBox::information(this, LoginService::refusal(outcome).in(m_session.language));
