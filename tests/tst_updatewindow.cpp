@@ -282,6 +282,54 @@ private slots:
             w.grab().save(dir + QStringLiteral("/update.png"));
     }
 
+    // An image older than the unit's firmware (3.01 on a unit at 3.02): "YES" asks, naming both
+    // versions; only "Yes" sends it.
+    void olderImageIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void olderImageIsAskedAbout()
+    {
+        QFETCH(bool, yes);
+        UpdateScene s;
+        QVERIFY(s.ready());
+        {
+            AppFixture online(s.cfg, QStringLiteral(VANTOREL_STYLES_DIR "/"), s.settings()); // the cache knows the unit's 3.02
+            QVERIFY(s.openLoggedIn(online));
+        }
+        const QString older = s.out.filePath(QStringLiteral("fw-301.bin"));
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(s.image);
+        file.close();
+        QVERIFY(s.publisher.signFile(older, ReleaseSignature::Kind::UnitImage, 301));
+        s.setNetwork("Vantorel_Config");
+        AppFixture f(s.cfg, QStringLiteral(VANTOREL_STYLES_DIR "/"), s.settings());
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(f.main<QPushButton>("Button2"), Qt::LeftButton);
+        QTRY_COMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
+        auto* install = UpdateScene::button(f, "ButtonDF");
+        FileDialog::setNextFileName(older);
+        QTest::mouseClick(UpdateScene::button(f, "Button3"), Qt::LeftButton);
+        MessageBox::takeRecorded();
+        MessageBox::setNextAnswer(yes);
+        QTest::mouseClick(install, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::recorded().isEmpty(), 10000);
+        QCOMPARE(MessageBox::recorded().value(0), ReleaseSignature::olderImageQuestion(QStringLiteral("fw-301.bin"), 301, 302).pl);
+        if (yes) {
+            QTRY_COMPARE_WITH_TIMEOUT(MessageBox::recorded().value(1), QStringLiteral("Aktualizacja zakończona pomyślnie. Zrestartowano urządzenie."),
+                                      15000);
+            QTRY_COMPARE(fileBytes(s.out.filePath(QStringLiteral("received.bin"))), s.image + QByteArray(24, '\0'));
+        } else {
+            QTRY_VERIFY(install->isEnabled());
+            QTest::qWait(300);
+            QVERIFY(!s.unit.output().contains(QLatin1String("firmware start")));
+            QCOMPARE(MessageBox::recorded().size(), 1);
+        }
+    }
+
     // A chosen file that is gone by "YES": nothing starts, and the window says so.
     // The figure by the download bar is the bar's own, whatever the server says of the size.
     void downloadBarAndLabelAgree_data()
