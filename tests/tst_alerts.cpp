@@ -26,12 +26,12 @@ QString record(int supplyTenths, int filterPercent)
 
 PollResult reported(const QDateTime& at, int supply = 191, int filter = 87)
 {
-    return PollResult{record(supply, filter), at, true, {}, false};
+    return PollResult{record(supply, filter), at, true, {}, false, std::nullopt};
 }
 
 PollResult failed()
 {
-    return PollResult{{}, std::nullopt, false, QStringLiteral("no answer"), true};
+    return PollResult{{}, std::nullopt, false, QStringLiteral("no answer"), true, std::nullopt};
 }
 
 } // namespace
@@ -99,6 +99,39 @@ private slots:
         watch->loggedIn(QStringLiteral("anna/kowalska"));
         QVERIFY(!watch->isWaiting());
         QCOMPARE(joined.size(), 0);
+    }
+
+    // The server's clock 10 minutes behind this computer's: the unit's first report after the
+    // provisioning is stamped by the server, before this computer's moment, and is still the join;
+    // no checklist.
+    void joinJudgedInTheServersClock()
+    {
+        QTemporaryDir dir;
+        Settings settings(std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat));
+        FixedClock clock(noon);
+        JoinWatch watch(settings, clock);
+        watch.setTiming({5 * 60 * 1000});
+        QSignalSpy joined(&watch, &JoinWatch::joined);
+        QSignalSpy notJoined(&watch, &JoinWatch::notJoined);
+        const auto onServer = [&](qint64 secondsAfterNoon) { return noon.addSecs(secondsAfterNoon - 600); };
+        auto polled = [&](qint64 reportSeconds) {
+            PollResult r = reported(onServer(reportSeconds));
+            r.serverNowUtc = onServer(clock.nowUtc().secsTo(noon) * -1);
+            watch.pollFinished(r);
+        };
+        watch.loggedIn(QStringLiteral("anna"));
+        polled(-2);
+        watch.provisioned(QStringLiteral("anna"), QStringLiteral("Home"));
+        watch.setHostOnConfigNetwork(false);
+        clock.set(noon.addSecs(20));
+        polled(-2); // the report from before
+        QCOMPARE(joined.size(), 0);
+        clock.set(noon.addSecs(40));
+        polled(30); // the unit on the home network: stamped 30 s after the moment, by the server's clock
+        QCOMPARE(joined.size(), 1);
+        clock.set(noon.addSecs(400));
+        polled(390);
+        QCOMPARE(notJoined.size(), 0);
     }
 
     // Each alert is said once when its episode starts and cleared when it ends; the state follows.

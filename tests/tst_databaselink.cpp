@@ -1,5 +1,8 @@
 #include "cloud/DatabaseLink.h"
+#include "app/LoginService.h"
+#include "app/PasswordHash.h"
 #include "cloud/LiveReads.h"
+#include "support/TcpForwarder.h"
 #include "support/TestDb.h"
 
 #include <QSqlQuery>
@@ -125,6 +128,27 @@ private slots:
         });
         db.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
         QVERIFY(run(link, [login](DbSession& s) { return LiveReads::readLive(s, login).ok; }));
+    }
+
+    // A host list of standard servers (no cluster: replicas behind a failover, a proxy pair), here
+    // two paths to the one private server after one that refuses: the login works on the first
+    // that answers, and when its path goes, the next statement runs on the other.
+    void standardServersInAList()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("list"));
+        db.createLoginAccount(login, QStringLiteral("pw-list"));
+        db.setLiveRecord(login, QStringLiteral("215;605;"));
+        DatabaseEndpoint ep = TestDb::programEndpoint();
+        TcpForwarder first(quint16(ep.port)), second(quint16(ep.port));
+        ep.nodes = {{QStringLiteral("127.0.0.1"), 1}, {QStringLiteral("127.0.0.1"), first.port()}, {QStringLiteral("127.0.0.1"), second.port()}};
+        DatabaseLink link(ep);
+        QCOMPARE(run(link, [login](DbSession& s) { return LoginService::attempt(s, login, QStringLiteral("pw-list"), {5000, 100}); }),
+                 LoginService::Outcome::Success);
+        QCOMPARE(link.figures().server, QStringLiteral("127.0.0.1:%1").arg(first.port()));
+        first.close();
+        QCOMPARE(run(link, [login](DbSession& s) { return LiveReads::readLive(s, login).record; }), QStringLiteral("215;605;"));
+        QCOMPARE(link.figures().server, QStringLiteral("127.0.0.1:%1").arg(second.port()));
     }
 
     // Every desktop client holds the application's account: it may change the three columns the

@@ -12,13 +12,13 @@ QDateTime utc(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toTimeZone(QTimeZone::utc());
 }
-// The report time as the program reads it, on its database link.
+// The report time as the program's poll reads it, on its database link.
 std::optional<QDateTime> readReportTime(DatabaseLink& link, const QString& login)
 {
     std::optional<QDateTime> got;
     bool done = false;
     QObject context;
-    link.post(&context, [login](DbSession& s) { return LiveReads::lastReportUtc(s, login); },
+    link.post(&context, [login](DbSession& s) { return LiveReads::readLive(s, login).reportUtc; },
               [&](std::optional<QDateTime> r) {
                   got = r;
                   done = true;

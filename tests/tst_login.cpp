@@ -66,7 +66,8 @@ private slots:
         std::optional<QDateTime> time;
         bool done = false;
         link.post(this, [login](DbSession& s) {
-            return std::make_pair(LiveReads::liveRecord(s, login), LiveReads::lastReportUtc(s, login));
+            const LiveReads::Live live = LiveReads::readLive(s, login);
+            return std::make_pair(live.record, live.reportUtc);
         }, [&](std::pair<QString, std::optional<QDateTime>> r) { record = r.first; time = r.second; done = true; });
         QTRY_VERIFY(done);
         QCOMPARE(record, QStringLiteral("215;605;"));

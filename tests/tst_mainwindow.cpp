@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(f.text(name), QStringLiteral("—"));
         // A record cut in the middle of the filter field shows no filter; a junk signal no signal.
         QString record = QStringLiteral("052;605;180;220;000;000;000;055;060;5;").leftJustified(65, u'0');
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false, std::nullopt});
         QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("5,2 `C"));
         QCOMPARE(f.text("LabelFilters"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelPressure"), QStringLiteral("—"));
@@ -183,7 +183,7 @@ private slots:
         // A mode number no list item has leaves the list as it was, never empty.
         QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
         record[36] = u'0';
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false, std::nullopt});
         QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), 4);
     }
 
@@ -234,8 +234,6 @@ private slots:
         QTest::newRow("NUL bytes") << with(5, QString(3, QChar(0)));
         QTest::newRow("full-width digits") << with(1, QStringLiteral("２１５"));
         QTest::newRow("filter not a number") << with(65, QStringLiteral("a9b"));
-        QTest::newRow("mode not a number") << with(37, QStringLiteral("x"));
-        QTest::newRow("firmware not a number") << with(85, QStringLiteral("0077?"));
     }
     void unreadableRecordMarksTheViewStale()
     {
@@ -245,18 +243,54 @@ private slots:
         LiveView& view = f.mainWindow()->liveView();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QString good = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
-        view.showPollResult(PollResult{good, now, true, {}, false});
+        view.showPollResult(PollResult{good, now, true, {}, false, std::nullopt});
         QVERIFY(!view.isStale());
         QVERIFY(f.main<QWidget>("RectCon")->property("connected").toBool());
-        view.showPollResult(PollResult{record, now, true, {}, false});
+        view.showPollResult(PollResult{record, now, true, {}, false, std::nullopt});
         QVERIFY(view.isStale());
         QCOMPARE(f.text("LabelStale"), QStringLiteral("Ostatniego rekordu centrali nie można odczytać"));
         QVERIFY(!f.main<QWidget>("RectCon")->property("connected").toBool());
         QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
         QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("21,5 `C")); // what was last read, greyed
-        view.showPollResult(PollResult{good, now, true, {}, false});
+        view.showPollResult(PollResult{good, now, true, {}, false, std::nullopt});
         QVERIFY(!view.isStale());
         QCOMPARE(f.text("LabelStale"), QString());
+    }
+
+    // A damaged field outside the record's backbone is shown as unknown alone: the temperatures,
+    // the fans and the rest of the record are shown, current.
+    void damagedFieldShowsOnlyThatField_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mode") << 37 << "x" << "LabelTryb1" << "—";
+        QTest::newRow("firmware") << 85 << "0077?" << "LabelFirmware" << "Firmware ver —";
+    }
+    void damagedFieldShowsOnlyThatField()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, damage);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        AppFixture f;
+        QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
+        LiveView& view = f.mainWindow()->liveView();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QString record = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
+        record.replace(84, 5, QStringLiteral("00770")); // firmware 3.02 in a good record
+        view.showPollResult(PollResult{record, now, true, {}, false, std::nullopt});
+        QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver 3.02"));
+        record.replace(position - 1, damage.size(), damage);
+        view.showPollResult(PollResult{record, now, true, {}, false, std::nullopt});
+        QVERIFY(!view.isStale());
+        QCOMPARE(f.text(label.toLatin1().constData()), shown);
+        QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("21,5 `C"));
+        QCOMPARE(f.text("LabelAirIN"), QStringLiteral("55%"));
+        QVERIFY(!f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        if (position == 37)
+            QCOMPARE(f.main<QComboBox>("ComboRekuMode")->currentIndex(), -1);
     }
 
     // What the GUI thread does at each poll and save stays small when nothing changes: a report
@@ -272,8 +306,8 @@ private slots:
         f.mainWindow()->setStyleSheet(QString::fromUtf8(style.readAll()));
         LiveView& view = f.mainWindow()->liveView();
         const QString good = QStringLiteral("215;605;180;220;000;000;000;055;060;5;").leftJustified(98, u'0');
-        const PollResult unreachable{{}, std::nullopt, false, QStringLiteral("x"), true};
-        view.showPollResult(PollResult{good, QDateTime::currentDateTimeUtc(), true, {}, false});
+        const PollResult unreachable{{}, std::nullopt, false, QStringLiteral("x"), true, std::nullopt};
+        view.showPollResult(PollResult{good, QDateTime::currentDateTimeUtc(), true, {}, false, std::nullopt});
         view.showPollResult(unreachable);
         view.holdUserChoice(true);
         const UnitSettings settings = f.mainWindow()->settingsForm().readSettingsTab();
@@ -337,7 +371,7 @@ private slots:
         AppFixture f;
         QTest::mouseClick(f.login<QPushButton>("Button2"), Qt::LeftButton);
         LiveView& view = f.mainWindow()->liveView();
-        view.showPollResult(PollResult{QStringLiteral("0000000000000000"), std::nullopt, true, {}, false});
+        view.showPollResult(PollResult{QStringLiteral("0000000000000000"), std::nullopt, true, {}, false, std::nullopt});
         QCOMPARE(f.text("LabelCzerpnia"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelProcentOdzysk"), QStringLiteral("—"));
         QCOMPARE(f.text("LabelTime"), QStringLiteral("—"));

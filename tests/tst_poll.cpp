@@ -129,18 +129,31 @@ private slots:
 
     // The server is away long enough for the polls to back off far; when it comes back, the
     // probes between the polls see it and the view is current again within one normal interval,
-    // not at the end of the back-off.
+    // not at the end of the back-off. Away as a closed path, and as a stalled one that takes the
+    // connection and answers nothing (the probe waits for the server's greeting, not the TCP
+    // connection alone).
+    void serverBackWithinOneInterval_data()
+    {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("path closed") << false;
+        QTest::newRow("half-alive: connections taken, nothing answered") << true;
+    }
     void serverBackWithinOneInterval()
     {
+        QFETCH(bool, stalled);
         TestDb db;
         SessionState session;
         session.login = TestDb::uniqueLogin(QStringLiteral("back"));
         session.isLoginOk = true;
         db.createAccount(session.login, QStringLiteral("x"));
         DatabaseEndpoint ep = TestDb::accountEndpoint(session.login, QStringLiteral("x"));
-        TcpForwarder path(quint16(ep.port)); // the way to the server, closed while it is away
+        ep.connectTimeoutSeconds = 1;
+        TcpForwarder path(quint16(ep.port)); // the way to the server, closed (or stalled) while it is away
         const quint16 port = path.port();
-        path.close();
+        if (stalled)
+            path.setFrozen(true);
+        else
+            path.close();
         ep.port = port;
         DatabaseLink link(ep);
         PollCycle poll(link, session);
@@ -148,13 +161,18 @@ private slots:
         QSignalSpy polled(&poll, &PollCycle::polled);
         poll.setEnabled(true);
         poll.pollNow();
-        QTRY_VERIFY_WITH_TIMEOUT(poll.currentIntervalMs() >= 6400, 15000);
-        const int failures = polled.count();
-        QVERIFY(failures >= 5);
+        QTRY_VERIFY_WITH_TIMEOUT(poll.currentIntervalMs() >= (stalled ? 3200 : 6400), 30000);
+        QVERIFY(polled.count() >= 4);
         QVERIFY(!polled.last().at(0).value<PollResult>().ok);
         QVERIFY(polled.last().at(0).value<PollResult>().unreachable);
+        // Back right after a failed poll: the next regular one is a whole back-off away.
+        QVERIFY(polled.wait(15000));
+        const int failures = polled.count();
         QElapsedTimer back;
-        QVERIFY(path.listen(port));
+        if (stalled)
+            path.setFrozen(false);
+        else
+            QVERIFY(path.listen(port));
         back.start();
         QTRY_VERIFY_WITH_TIMEOUT(polled.count() > failures && polled.last().at(0).value<PollResult>().ok, 5000);
         QVERIFY2(back.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));

@@ -1,4 +1,5 @@
 #include "cloud/DatabaseLink.h"
+#include "support/TcpForwarder.h"
 #include "support/TestDb.h"
 #include "support/UnitSimProcess.h"
 #include "unit/CommandWord.h"
@@ -92,6 +93,97 @@ private slots:
         QTRY_VERIFY(again);
         QVERIFY(again->ok);
         QVERIFY(!again->busy);
+    }
+
+    // A request whose answer is lost with its connection is never simply sent again: the row
+    // says whether it was applied. A flag still set was; a record there is stored; a flag the unit
+    // has cleared meanwhile may have been applied and acted on, or never applied: not known, and
+    // not set a second time (the unit would reset the filter, or update its module, twice).
+    void lostAnswersAreNotSentAgain_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("withRecord");
+        QTest::addColumn<bool>("unitActsFirst");
+        QTest::addColumn<QString>("expected"); // ok, unknown
+        QTest::newRow("filter reset, the unit has not looked yet") << CommandWord::filterReset << false << false << "ok";
+        QTest::newRow("filter reset the unit carried out already") << CommandWord::filterReset << false << true << "unknown";
+        QTest::newRow("Wi-Fi module request the unit took already") << CommandWord::wifiModuleUpdate << false << true << "unknown";
+        QTest::newRow("save whose record the unit took already") << CommandWord::parametersWritten << true << true << "ok";
+    }
+    void lostAnswersAreNotSentAgain()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, withRecord);
+        QFETCH(bool, unitActsFirst);
+        QFETCH(QString, expected);
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("lost"));
+        db.createAccount(login, QStringLiteral("x"));
+        DatabaseEndpoint ep = TestDb::accountEndpoint(login, QStringLiteral("x"));
+        TcpForwarder path(quint16(ep.port));
+        ep.port = path.port();
+        DatabaseLink link(ep);
+        std::optional<CommandWord::Read> warm;
+        link.post(this, [login](DbSession& s) { return CommandWord::read(s, login); }, [&](CommandWord::Read r) { warm = r; });
+        QTRY_VERIFY(warm && warm->ok);
+        // The unit, meanwhile, clears the flag the write set: what it does when it acts on it.
+        path.loseNextAnswer([&] {
+            if (unitActsFirst)
+                db.exec(QStringLiteral("UPDATE re_parameters SET R_command = '0000000000000000' WHERE R_login = :l"),
+                        {{QStringLiteral(":l"), login}});
+        });
+        std::optional<CommandWord::Written> written;
+        const QString record = QStringLiteral("MINE");
+        link.post(this, [=](DbSession& s) {
+            return position == CommandWord::wifiModuleUpdate ? CommandWord::setPosition(s, login, position, u'1')
+                                                              : CommandWord::setFlag(s, login, position,
+                                                                                     withRecord ? std::optional<QString>(record) : std::nullopt);
+        }, [&](CommandWord::Written w) { written = w; });
+        QTRY_VERIFY_WITH_TIMEOUT(written, 20000);
+        QCOMPARE(written->unknown, expected == QLatin1String("unknown"));
+        QCOMPARE(written->ok, expected == QLatin1String("ok"));
+        const QChar now = word(db, login).at(position - 1);
+        QCOMPARE(now, unitActsFirst ? u'0' : u'1'); // never set again after the unit cleared it
+        if (withRecord)
+            QCOMPARE(db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}})
+                         .toString(),
+                     record);
+    }
+
+    // The store went through and then the path went: the read-back cannot confirm it, and the
+    // save, which the store itself said was stored, is said as stored; the filter reset too.
+    void storedIsSaidStoredWhenTheReadBackFails()
+    {
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("rb"));
+        db.createAccount(login, QStringLiteral("x"));
+        DatabaseEndpoint ep = TestDb::accountEndpoint(login, QStringLiteral("x"));
+        ep.connectTimeoutSeconds = 1;
+        TcpForwarder path(quint16(ep.port));
+        ep.port = path.port();
+        DatabaseLink link(ep);
+        ParameterSaver saver(link);
+        saver.setTiming({0, 3, 20});
+        QSignalSpy finished(&saver, &ParameterSaver::saveFinished);
+        QSignalSpy filter(&saver, &ParameterSaver::filterResetFinished);
+        std::optional<CommandWord::Read> warm;
+        link.post(this, [login](DbSession& s) { return CommandWord::read(s, login); }, [&](CommandWord::Read r) { warm = r; });
+        QTRY_VERIFY(warm && warm->ok);
+        path.goAwayAfter(1); // the store goes through; the read-back does not
+        saver.save(login, QStringLiteral("STORED"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Matched);
+        QCOMPARE(db.value(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}}).toString(),
+                 QStringLiteral("STORED"));
+        QVERIFY(path.listen(ep.port));
+        warm.reset();
+        link.post(this, [login](DbSession& s) { return CommandWord::read(s, login); }, [&](CommandWord::Read r) { warm = r; });
+        QTRY_VERIFY(warm && warm->ok);
+        path.goAwayAfter(1);
+        saver.resetFilter(login);
+        QTRY_COMPARE_WITH_TIMEOUT(filter.count(), 1, 15000);
+        QCOMPARE(filter.at(0).at(0).value<FilterResetOutcome>(), FilterResetOutcome::Stored);
+        QCOMPARE(word(db, login).at(CommandWord::filterReset - 1), u'1');
     }
 
     // The answer to a stored save was lost and the save tried again: the record that waits for the
@@ -277,7 +369,7 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Failed);
         QTRY_COMPARE(filter.count(), 1);
-        QCOMPARE(filter.at(0).at(0).toBool(), false);
+        QCOMPARE(filter.at(0).at(0).value<FilterResetOutcome>(), FilterResetOutcome::Failed);
     }
 
     void filterResetReachesTheUnit()
@@ -309,7 +401,7 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(1).value<SaveOutcome>(), SaveOutcome::Failed);
         QTRY_COMPARE(filter.count(), 1);
-        QCOMPARE(filter.at(0).at(0).toBool(), false);
+        QCOMPARE(filter.at(0).at(0).value<FilterResetOutcome>(), FilterResetOutcome::Failed);
         QCOMPARE(saver.savesInFlight(), 0);
     }
 

@@ -239,14 +239,14 @@ private slots:
         // A report that ticks the automatic bypass sends nothing; the bypass is the unit's then.
         QString record = o.db.value(QStringLiteral("SELECT R_data FROM re_data WHERE R_login = :l"), {{QStringLiteral(":l"), o.login}}).toString();
         record[60] = u'1';
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false});
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false, std::nullopt});
         QVERIFY(autoBypass->isChecked());
         QVERIFY(!bypass->isEnabled());
         QTest::qWait(700);
         QCOMPARE(storing.count(), 0);
 
         // Unticking it by hand sends token 3 "0_" and gives the bypass back to the user.
-        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false}); // as the unit still reports it
+        f.mainWindow()->liveView().showPollResult(PollResult{record, std::nullopt, true, {}, false, std::nullopt}); // as the unit still reports it
         clickBox(autoBypass);
         QTRY_COMPARE(storing.count(), 1);
         QCOMPARE(storing.at(0).at(1).toString().mid(4, 2), QStringLiteral("0_"));

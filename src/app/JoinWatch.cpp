@@ -37,7 +37,8 @@ void JoinWatch::provisioned(const QString& login, const QString& ssid)
         stop();
         m_login = login;
     }
-    m_pending = Pending{m_clock.nowUtc(), ssid, m_lastReportUtc};
+    // Now, in the server's clock.
+    m_pending = Pending{m_clock.nowUtc().addMSecs(m_serverAheadMs), ssid, m_lastReportUtc};
     m_backOnlineUtc.reset();
     m_advised = false;
     m_hostOnConfigNetwork = true; // the credentials went over it
@@ -69,6 +70,8 @@ void JoinWatch::pollFinished(const PollResult& result)
 {
     if (m_login.isEmpty() || !result.ok)
         return;
+    if (result.serverNowUtc)
+        m_serverAheadMs = m_clock.nowUtc().msecsTo(*result.serverNowUtc);
     if (result.reportUtc && (!m_lastReportUtc || *result.reportUtc > *m_lastReportUtc))
         m_lastReportUtc = result.reportUtc;
     if (!m_pending || m_hostOnConfigNetwork)
@@ -76,8 +79,7 @@ void JoinWatch::pollFinished(const PollResult& result)
     const QDateTime now = m_clock.nowUtc();
     if (!m_backOnlineUtc)
         m_backOnlineUtc = now;
-    // Newer than the moment, and newer than what was already there: a report stamped by a server
-    // whose clock runs ahead of this computer's is not taken for the unit's first one.
+    // Newer than the moment (both of the server's clock), and newer than what was already there.
     const auto& report = result.reportUtc;
     if (report && *report > m_pending->provisionedUtc
         && (!m_pending->reportBeforeUtc || *report > *m_pending->reportBeforeUtc)) {

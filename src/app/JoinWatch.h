@@ -17,7 +17,8 @@ struct PollResult;
 // goes on waiting. The wait counts from the first poll after the host has left the unit's
 // configuration network (told by setHostOnConfigNetwork; right after provisioning it is on it); a
 // unit that has not reported within `adviseAfterMs` of that gets the checklist once. Everything is
-// judged on the polls, with the injected clock.
+// judged on the polls, with the injected clock. The moment is kept in the server's clock, the one
+// the unit's report times are written in: each poll says how far it is from this computer's.
 class JoinWatch : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     std::optional<Pending> m_pending;
     std::optional<QDateTime> m_lastReportUtc; // of this login, as the polls read it
     std::optional<QDateTime> m_backOnlineUtc; // the first poll that reached the cloud since
+    qint64 m_serverAheadMs = 0;                // the server's clock less this computer's, at the last poll
     bool m_advised = false;
     bool m_hostOnConfigNetwork = false;
 };

@@ -4,6 +4,8 @@
 #include "cloud/Connection.h"
 #include "cloud/DatabaseLink.h"
 #include "cloud/IdentityKey.h"
+#include "cloud/LiveReads.h"
+#include "cloud/Statement.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -65,7 +67,28 @@ Outcome failure(Connected c)
     }
 }
 
-Outcome attemptOwn(DbSession& db, const QString& login, const QString& password, const Timing& timing)
+// The account's row and its live state in one statement: the login check is also the first poll.
+QString firstReadSql(DbSession& db, const QString& accountColumns)
+{
+    return QStringLiteral("SELECT ") + accountColumns + QStringLiteral(", ") + LiveReads::columns(QStringLiteral("d.")) + QStringLiteral(" FROM ")
+           + db.table(AccountTable::Customers) + QStringLiteral(" c LEFT JOIN ") + db.table(AccountTable::Data)
+           + QStringLiteral(" d ON d.R_login = c.R_login WHERE c.R_login = :login AND BINARY c.R_login = :exact");
+}
+
+DbSession::Binds firstReadBinds(const QString& login)
+{
+    return {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}, {QStringLiteral(":exactLive"), login}};
+}
+
+void keepFirstRead(const Statement& row, int first, LiveReads::Live* out)
+{
+    if (!out)
+        return;
+    out->ok = true;
+    LiveReads::readColumns(row, first, *out);
+}
+
+Outcome attemptOwn(DbSession& db, const QString& login, const QString& password, const Timing& timing, LiveReads::Live* first)
 {
     db.signIn(login, password);
     if (const Connected c = connect(db, timing); c != Connected::Yes) {
@@ -73,13 +96,15 @@ Outcome attemptOwn(DbSession& db, const QString& login, const QString& password,
         return c == Connected::Refused ? Outcome::NotFound : failure(c);
     }
     // The identity alone is not an account: its rows must be there too.
-    auto q = db.exec(QStringLiteral("SELECT R_login FROM my_customer WHERE R_login = :login AND BINARY R_login = :exact"),
-                     {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}});
+    const LiveReads::CheckTrace trace;
+    auto q = db.exec(firstReadSql(db, QStringLiteral("c.R_login")), firstReadBinds(login));
     if (!q) {
         db.signOut();
         return Outcome::QueryFailed;
     }
     const bool found = q->next() && q->value(0).toString() == login;
+    if (found)
+        keepFirstRead(*q, 1, first);
     q->finish();
     if (!found) {
         db.signOut();
@@ -88,15 +113,14 @@ Outcome attemptOwn(DbSession& db, const QString& login, const QString& password,
     return Outcome::Success;
 }
 
-Outcome attemptShared(DbSession& db, const QString& login, const QString& password, const Timing& timing)
+Outcome attemptShared(DbSession& db, const QString& login, const QString& password, const Timing& timing, LiveReads::Live* first)
 {
     if (const Connected c = connect(db, timing); c != Connected::Yes)
         return failure(c);
 
     // The column compares case-insensitively (and uses its index); BINARY makes it exact.
-    auto q = db.exec(QStringLiteral("SELECT R_login, R_pass FROM re_customers "
-                                    "WHERE R_login = :login AND BINARY R_login = :exact"),
-                     {{QStringLiteral(":login"), login}, {QStringLiteral(":exact"), login}});
+    const LiveReads::CheckTrace trace;
+    auto q = db.exec(firstReadSql(db, QStringLiteral("c.R_login, c.R_pass")), firstReadBinds(login));
     if (!q)
         return Outcome::QueryFailed;
 
@@ -109,6 +133,7 @@ Outcome attemptShared(DbSession& db, const QString& login, const QString& passwo
         if (verdict.matches) {
             found = true;
             rehash = verdict.needsRehash;
+            keepFirstRead(*q, 2, first);
             break;
         }
     }
@@ -129,11 +154,11 @@ Outcome attemptShared(DbSession& db, const QString& login, const QString& passwo
 
 } // namespace
 
-Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing)
+Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing, LiveReads::Live* firstRead)
 {
     if (db.endpoint().accounts == AccountMode::Own)
-        return attemptOwn(db, login, password, timing);
-    return attemptShared(db, login, password, timing);
+        return attemptOwn(db, login, password, timing, firstRead);
+    return attemptShared(db, login, password, timing, firstRead);
 }
 
 Claim claimIdentity(DbSession& db, const QString& login, const QString& password)

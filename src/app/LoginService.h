@@ -5,6 +5,7 @@
 #include <QString>
 
 class DbSession;
+namespace LiveReads { struct Live; }
 
 // Logs an account in. Runs on the database worker.
 namespace LoginService {
@@ -25,8 +26,10 @@ struct Timing
 // Shared accounts: asks only for the row whose login equals `login` exactly and checks the password
 // here; a password stored in the clear is replaced by its hash after a successful login.
 // Own accounts: the database server checks the login and password when the link connects as the
-// account; no password hash is read.
-Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing = {});
+// account; no password hash is read. The same statement reads the account's live state: on
+// success `firstRead` (if given) holds it, the first poll without a round trip of its own.
+Outcome attempt(DbSession& db, const QString& login, const QString& password, Timing timing = {},
+                LiveReads::Live* firstRead = nullptr);
 
 // Moving a shared-account cloud to own accounts: creates the account's identity with the password
 // just checked, unless the operator does not offer it (NotOffered; the login itself succeeded).

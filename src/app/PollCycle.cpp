@@ -15,7 +15,7 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     m_watchdog.setInterval(m_timing.timeoutMs);
     // A poll that hangs is reported as failed at once; its late result is still taken when it comes.
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        emit polled(PollResult{{}, std::nullopt, false, QStringLiteral("no answer within %1 ms").arg(m_timing.timeoutMs), false});
+        emit polled(PollResult{{}, std::nullopt, false, QStringLiteral("no answer within %1 ms").arg(m_timing.timeoutMs), false, std::nullopt});
     });
     m_probeTimer.setInterval(intervalMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &PollCycle::probeServer);
@@ -72,6 +72,20 @@ void PollCycle::pollIfLoggedIn()
     pollNow();
 }
 
+namespace {
+
+PollResult resultOf(const LiveReads::Live& live)
+{
+    return PollResult{live.record, live.reportUtc, live.ok, live.error, live.unreachable, live.serverNowUtc};
+}
+
+} // namespace
+
+void PollCycle::offerFirstRead(const QString& login, const LiveReads::Live& live)
+{
+    m_firstRead = std::make_pair(login, resultOf(live));
+}
+
 void PollCycle::pollNow()
 {
     if (m_polling || !m_session.isLoginOk)
@@ -80,12 +94,14 @@ void PollCycle::pollNow()
     m_timer.stop();
     emit pollStarted();
     const QString login = m_session.login;
+    if (auto first = std::exchange(m_firstRead, std::nullopt); first && first->first == login) {
+        // Read already, by the login: handed on once the caller has set up what it shows it with.
+        QTimer::singleShot(0, this, [this, result = first->second] { finishPoll(result); });
+        return;
+    }
     m_db.post(
         this,
-        [login](DbSession& db) {
-            const LiveReads::Live live = LiveReads::readLive(db, login);
-            return PollResult{live.record, live.reportUtc, live.ok, live.error, live.unreachable};
-        },
+        [login](DbSession& db) { return resultOf(LiveReads::readLive(db, login)); },
         [this](PollResult r) { finishPoll(r); },
         // The watchdog times the poll itself: a save's statements ahead of it on the link are
         // no sign of a server that does not answer.

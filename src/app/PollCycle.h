@@ -22,7 +22,10 @@ struct PollResult
     bool ok = true;
     QString error;
     bool unreachable = false; // failed without reaching the server
+    std::optional<QDateTime> serverNowUtc; // the server's clock at the read (report times are of it)
 };
+
+namespace LiveReads { struct Live; }
 
 // The 2-second poll of the logged-in account's live state. The timer is off while a poll runs
 // and re-armed only when its result has been handed back, so polls never overlap and each
@@ -56,6 +59,9 @@ public:
 
     // Runs one poll now (the main window's first read after login).
     void pollNow();
+    // What the login's own statement read of `login`'s live state: the next pollNow() for that
+    // account hands it on as its result instead of reading again.
+    void offerFirstRead(const QString& login, const LiveReads::Live& live);
 
     QTimer& timer() { return m_timer; }
 
@@ -70,6 +76,7 @@ private:
     void finishPoll(const PollResult& result);
     void probeServer();
 
+    std::optional<std::pair<QString, PollResult>> m_firstRead; // for this login, offered by the login
     ServerProbe m_probe;
     qsizetype m_probedServer = 0;
     QTimer m_probeTimer;

@@ -42,6 +42,10 @@ struct DatabaseEndpoint
     AccountMode accounts = AccountMode::Shared;
     TlsMode tls = TlsMode::Required;
     QString ca;       // a CA file the server's certificate must chain to; empty: the system's
+    // Bounded waits, so a dead or stalled server gives an error instead of a worker stuck forever:
+    // the connection with the server's greeting, and each answer.
+    int connectTimeoutSeconds = 5;
+    int readTimeoutSeconds = 10;
 
     bool operator==(const DatabaseEndpoint&) const = default;
 

@@ -22,9 +22,8 @@ MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity&
         error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("out of memory"), QSqlError::ConnectionError);
         return nullptr;
     }
-    // Bounded waits: a dead or stalled server gives an error instead of a worker stuck forever.
-    const unsigned connectTimeout = 5;
-    const unsigned ioTimeout = 10;
+    const auto connectTimeout = static_cast<unsigned>(endpoint.connectTimeoutSeconds);
+    const auto ioTimeout = static_cast<unsigned>(endpoint.readTimeoutSeconds);
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
@@ -66,36 +65,6 @@ MYSQL* connectOnce(const DatabaseEndpoint& endpoint, const Connection::Identity&
     return mysql;
 }
 
-// A Galera node serves only while it belongs to the primary component (wsrep_ready ON); a server
-// without Galera has no such status and is always ready. A node that serves is asked for causal
-// reads and writes (wsrep_sync_wait = 3: reads, updates and deletes first wait until the node has
-// applied what the cluster committed before them). Otherwise the unit's write through another
-// node, committed but not yet applied here, is not seen: a read shows the word before it, and an
-// update that would leave that stale word as it is changes no row, so no conflict is certified and
-// the save counts as stored while the flag it set is gone.
-bool isReadyToServe(MYSQL* mysql, QSqlError& error)
-{
-    if (mysql_query(mysql, "SHOW STATUS LIKE 'wsrep_ready'") != 0) {
-        error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
-        return false;
-    }
-    MYSQL_RES* result = mysql_store_result(mysql);
-    const MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
-    const bool galera = row != nullptr;
-    const bool ready = !galera || (row[1] && qstrcmp(row[1], "ON") == 0);
-    mysql_free_result(result);
-    if (!ready) {
-        error = QSqlError(QStringLiteral("Unable to connect"), QStringLiteral("the cluster node is not ready (wsrep_ready OFF)"),
-                          QSqlError::ConnectionError, QStringLiteral("1047"));
-        return false;
-    }
-    if (galera && mysql_query(mysql, "SET SESSION wsrep_sync_wait = 3") != 0) {
-        error = makeError(QStringLiteral("Unable to connect"), mysql_errno(mysql), mysql_error(mysql));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error)
@@ -118,10 +87,9 @@ bool Connection::open(const DatabaseEndpoint& endpoint, const Identity& identity
                 return false;
             continue;
         }
-        if (servers.size() > 1 && !isReadyToServe(m_mysql, error)) {
-            close();
-            continue;
-        }
+        // A Galera node outside the primary component takes the connection but refuses the first
+        // statement (1047), which then moves on to the next server: no round trip is spent here
+        // asking every new connection, nor on a server that is not a cluster's node at all.
         m_server = at;
         m_firstToTry = at;
         return true;

@@ -25,8 +25,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // False with `error` set when no server can be reached or the login is refused. A cluster's
-    // servers are tried in their order, from the one last used; one that is not ready to serve
-    // (a Galera node outside the primary component) counts as down.
+    // servers are tried in their order, from the one last used.
     bool open(const DatabaseEndpoint& endpoint, const Identity& identity, QSqlError& error);
     // The server of this connection was lost: the next open starts with the one after it.
     void avoidCurrentServer();

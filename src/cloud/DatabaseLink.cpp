@@ -167,22 +167,25 @@ void DbSession::rememberError(const QSqlError& error)
         qCWarning(lcDb) << "database error:" << error.nativeErrorCode() << error.text();
 }
 
-Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error)
+Statement* DbSession::execOnce(const QString& sql, const Binds& binds, QSqlError& error, bool& executed)
 {
+    executed = false;
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         if (!m_connection.isOpen()) {
             error = QSqlError(QStringLiteral("no database connection"), {}, QSqlError::ConnectionError);
             return nullptr;
         }
+        // New on this connection: prepared and run in one round trip, then kept for the next time.
         countStatement();
-        auto statement = Statement::prepare(m_connection.handle(), sql, error);
+        auto statement = Statement::prepareAndExec(m_connection.handle(), sql, binds, error, executed);
         if (!statement)
             return nullptr;
-        it = m_prepared.emplace(sql, std::move(statement)).first;
+        return m_prepared.emplace(sql, std::move(statement)).first->second.get();
     }
     Statement& statement = *it->second;
     countStatement();
+    executed = true;
     if (!statement.exec(binds, error))
         return nullptr;
     return &statement;
@@ -200,17 +203,32 @@ void DbSession::closeConnection()
 
 Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
 {
+    m_outcomeUnknown = false;
     if (!EnsureMyConnection())
         return nullptr;
+    // Causal where asked: one statement of the server's own, no round trip of its own.
+    const bool causal = m_causal > 0 && !m_causalUnknown;
+    const QString text = causal ? QStringLiteral("SET STATEMENT wsrep_sync_wait = 3 FOR ") + sql : sql;
     QSqlError error;
-    if (auto* q = execOnce(sql, binds, error))
+    bool executed = false;
+    if (auto* q = execOnce(text, binds, error, executed))
         return q;
+    if (causal && error.nativeErrorCode() == QLatin1String("1193")) {
+        // A server built without Galera has no such variable; the statement was refused as text.
+        m_causalUnknown = true;
+        return exec(sql, binds, retry);
+    }
     if (isConnectionLost(error)) {
-        // A statement that may run again runs on a new connection.
+        // A statement that may run again runs on a new connection; one that may not, and that
+        // was sent, is left for the caller to find out about.
         connectionLost();
+        m_outcomeUnknown = executed;
         if (retry == Retry::OnLostConnection && !m_inTransaction && EnsureMyConnection()) {
-            if (auto* q = execOnce(sql, binds, error))
+            m_outcomeUnknown = false;
+            if (auto* q = execOnce(text, binds, error, executed))
                 return q;
+            if (isConnectionLost(error))
+                connectionLost();
         }
     }
     else if (isDeadlock(error) && retry == Retry::OnLostConnection && !m_inTransaction) {
@@ -219,7 +237,7 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
         // applied here (run at once, it can lose to the same write again).
         for (int attempt = 0; attempt < deadlockRetries && isDeadlock(error); ++attempt) {
             QThread::msleep(deadlockPauseMs * (attempt + 1));
-            if (auto* q = execOnce(sql, binds, error))
+            if (auto* q = execOnce(text, binds, error, executed))
                 return q;
         }
     }

@@ -65,8 +65,25 @@ public:
     // The query belongs to the session: read it before the same statement is executed again.
     // Null when it failed.
     Statement* exec(const QString& sql, const Binds& binds = {}, Retry retry = Retry::OnLostConnection);
-    // Statements prepared on the current connection.
-    int preparedCount() const { return static_cast<int>(m_prepared.size()); }
+    // The last statement failed after it was sent, with the connection lost before its answer:
+    // it may or may not have been applied. (A statement that may not run twice finds out from the
+    // row before anything is sent again.)
+    bool lastOutcomeUnknown() const { return m_outcomeUnknown; }
+
+    // While one lives, statements wait until the server has applied what the cluster committed
+    // before them (Galera's causal reads and writes): for reads that decide a write, and writes
+    // computed from the stored row. A standard server ignores it.
+    class CausalScope
+    {
+    public:
+        explicit CausalScope(DbSession& db) : m_db(db) { ++m_db.m_causal; }
+        ~CausalScope() { --m_db.m_causal; }
+        CausalScope(const CausalScope&) = delete;
+        CausalScope& operator=(const CausalScope&) = delete;
+
+    private:
+        DbSession& m_db;
+    };
 
     // Runs `work` inside a transaction; commits when it returns true, rolls back otherwise.
     // Statements inside it are not retried on a new connection (that would leave the transaction).
@@ -111,7 +128,7 @@ private:
     void countStatement();
     void connectionLost();
     void rememberError(const QSqlError& error);
-    Statement* execOnce(const QString& sql, const Binds& binds, QSqlError& error);
+    Statement* execOnce(const QString& sql, const Binds& binds, QSqlError& error, bool& executed);
     void closeConnection();
 
     DatabaseEndpoint m_endpoint;
@@ -119,6 +136,9 @@ private:
     std::optional<Connection::Identity> m_account; // own accounts: the signed-in account
     QSqlError m_lastError;
     bool m_inTransaction = false;
+    bool m_outcomeUnknown = false;
+    int m_causal = 0;              // CausalScopes alive
+    bool m_causalUnknown = false;  // the server knows no wsrep_sync_wait: statements go as they are
     std::unordered_map<QString, std::unique_ptr<Statement>> m_prepared; // by statement text, this connection's
     std::shared_ptr<LinkFiguresStore> m_figures;
 };

@@ -102,19 +102,22 @@ LiveDecode decode(const QString& record)
     if (record.isEmpty() || record.startsWith(QLatin1String("____")))
         return out;
 
-    QString error;
-    auto required = [&](const char* name, int from, int width) -> int {
+    QString error;   // a backbone field: the record cannot be read
+    QString damaged; // another field: only it is absent
+    auto checked = [&](QString& said, const char* name, int from, int width) -> std::optional<int> {
         const QStringView text = field(record, from, width);
         if (auto v = NumberText::toInt(text); v && text.size() == width)
             return *v;
-        if (error.isEmpty())
-            error = QStringLiteral("%1 (positions %2-%3) is not a number: \"%4\"")
-                        .arg(QLatin1String(name))
-                        .arg(from)
-                        .arg(from + width - 1)
-                        .arg(text.toString());
-        return 0;
+        if (said.isEmpty())
+            said = QStringLiteral("%1 (positions %2-%3) is not a number: \"%4\"")
+                       .arg(QLatin1String(name))
+                       .arg(from)
+                       .arg(from + width - 1)
+                       .arg(text.toString());
+        return std::nullopt;
     };
+    auto required = [&](const char* name, int from, int width) { return checked(error, name, from, width).value_or(0); };
+    auto readable = [&](const char* name, int from, int width) { return checked(damaged, name, from, width); };
     auto optional = [&](int from, int width) { return whole(record, from, width); };
     auto temperature = [&](int from) -> std::optional<int> {
         if (const auto v = optional(from, 3))
@@ -131,8 +134,10 @@ LiveDecode decode(const QString& record)
         d.recoveryPercent = heatRecovery(d.t1, *d.t3, *d.t4);
     d.fanInPercent = optional(29, 3);
     d.fanOutPercent = optional(33, 3);
-    if (record.size() >= 37)
-        d.mode = required("mode", 37, 1);
+    if (record.size() >= 37) {
+        d.mode = readable("mode", 37, 1);
+        d.modeDamaged = !d.mode;
+    }
 
     if (record.size() >= 40) {
         LiveIo io;
@@ -153,8 +158,10 @@ LiveDecode decode(const QString& record)
             io.roomTempWhole = *room / 10;
         io.pressureHpa = optional(73, 4);
         io.humidityPercent = optional(78, 3);
-        if (record.size() >= 89)
-            io.firmwareCode = required("firmware", 85, 5);
+        if (record.size() >= 89) {
+            io.firmwareCode = readable("firmware", 85, 5);
+            io.firmwareDamaged = !io.firmwareCode;
+        }
         d.io = io;
     }
     if (record.size() > 96) {
@@ -170,6 +177,7 @@ LiveDecode decode(const QString& record)
         return out;
     }
     out.status = LiveDecode::Status::Ok;
+    out.error = damaged;
     return out;
 }
 

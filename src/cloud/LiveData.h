@@ -10,9 +10,9 @@
 // counted from 1. Shorter records carry fewer fields: inputs, outputs, filter, room climate and
 // firmware from 40 characters, the Wi-Fi module version from 97, the signal strength from 98.
 // A field that the record does not hold whole, or holds as something else than a number, is
-// absent: it is never shown as 0. The intake and exhaust temperatures, the mode, the filter and
-// the firmware are the record's backbone: when the record holds one of them as anything but a
-// number (or, for the temperatures, not whole), the record cannot be read at all.
+// absent: it is never shown as 0, and the rest of the record is shown. The intake and exhaust
+// temperatures and the filter are the record's backbone: when the record holds one of them as
+// anything but a number (or, for the temperatures, not whole), the record cannot be read at all.
 struct LiveIo
 {
     std::array<bool, 4> inputs{};
@@ -28,6 +28,7 @@ struct LiveIo
     std::optional<int> pressureHpa;
     std::optional<int> humidityPercent;
     std::optional<int> firmwareCode;    // high byte major, low byte minor
+    bool firmwareDamaged = false;       // held, but not as a number
 };
 
 struct LiveData
@@ -39,6 +40,7 @@ struct LiveData
     std::optional<int> fanInPercent;
     std::optional<int> fanOutPercent;
     std::optional<int> mode; // 1..9; anything else selects no mode
+    bool modeDamaged = false; // the record holds the mode, but not as a number
     std::optional<LiveIo> io;
     std::optional<QString> wifiModuleVersion; // "1.0.4"
     std::optional<int> rssi;                  // N meaning -N dBm
@@ -51,7 +53,7 @@ struct LiveDecode
     enum class Status { NoData, Ok, Invalid };
     Status status = Status::NoData;
     LiveData data;
-    QString error; // for Invalid: which field was wrong
+    QString error; // for Invalid: which field was wrong; for Ok: a field that could not be read, if any
 };
 
 namespace LiveRecord {

@@ -4,7 +4,14 @@ ServerProbe::ServerProbe(QObject* parent) : QObject(parent)
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] { finish(false); });
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { finish(true); });
+    // The greeting's packet: a 4-byte header, then protocol version 10. An error packet (0xFF:
+    // too many connections, a blocked host) is a server that would not take the poll either.
+    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+        if (m_socket.bytesAvailable() < 5)
+            return;
+        const QByteArray start = m_socket.peek(5);
+        finish(quint8(start.at(4)) == 10);
+    });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { finish(false); });
 }
 

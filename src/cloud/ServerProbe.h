@@ -4,9 +4,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-// Whether a server accepts TCP connections at all: a connection opened and closed at once, no
-// login, nothing read or written. Cheap enough to ask often while the real exchanges back off.
-// Runs on the thread it lives on without blocking it.
+// Whether a database server answers at all: a connection opened, the server's greeting awaited,
+// and closed; no login, nothing written. A server that takes the connection but sends no greeting
+// (stalled, or something in front of it that accepts for it) does not count. Cheap enough to ask
+// often while the real exchanges back off. Runs on the thread it lives on without blocking it.
 class ServerProbe : public QObject
 {
     Q_OBJECT

@@ -52,8 +52,17 @@ std::pair<QByteArray, QStringList> Statement::positional(const QString& sql)
     return {text.toUtf8(), names};
 }
 
-std::unique_ptr<Statement> Statement::prepare(MYSQL* connection, const QString& sql, QSqlError& error)
+struct Statement::Bound
 {
+    std::vector<MYSQL_BIND> params;
+    std::vector<QByteArray> texts;
+    std::vector<long long> numbers;
+};
+
+std::unique_ptr<Statement> Statement::prepareAndExec(MYSQL* connection, const QString& sql, const Binds& binds, QSqlError& error,
+                                                     bool& executed)
+{
+    executed = false;
     MYSQL_STMT* stmt = mysql_stmt_init(connection);
     if (!stmt) {
         error = QSqlError(QStringLiteral("Unable to prepare statement"), QString::fromUtf8(mysql_error(connection)),
@@ -63,17 +72,30 @@ std::unique_ptr<Statement> Statement::prepare(MYSQL* connection, const QString& 
     std::unique_ptr<Statement> out(new Statement(stmt));
     auto [text, names] = positional(sql);
     out->m_names = names;
-    if (mysql_stmt_prepare(stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        error = out->stmtError(QStringLiteral("Unable to prepare statement"));
+    // The server learns the number of values only with the statement: it is said beforehand.
+    unsigned int count = static_cast<unsigned int>(names.size());
+    mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &count);
+    Bound bound;
+    out->bind(binds, bound);
+    if (count > 0 && mysql_stmt_bind_param(stmt, bound.params.data()) != 0) {
+        error = out->stmtError(QStringLiteral("Unable to bind value"));
+        return nullptr;
+    }
+    // Prepare and execute leave together; the execution counts as sent from here on.
+    executed = true;
+    if (mariadb_stmt_execute_direct(stmt, text.constData(), static_cast<size_t>(text.size())) != 0) {
+        error = out->stmtError(QStringLiteral("Unable to execute statement"));
         return nullptr;
     }
     // Every placeholder the server counts needs a name here (a bare "?" has none).
-    if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(names.size())) {
+    if (mysql_stmt_param_count(stmt) != count) {
         error = QSqlError(QStringLiteral("Unable to prepare statement"),
-                          QStringLiteral("%1 placeholders, %2 named").arg(mysql_stmt_param_count(stmt)).arg(names.size()),
-                          QSqlError::StatementError);
+                          QStringLiteral("%1 placeholders, %2 named").arg(mysql_stmt_param_count(stmt)).arg(count), QSqlError::StatementError);
         return nullptr;
     }
+    out->m_affected = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+    if (!out->readRows(error))
+        return nullptr;
     return out;
 }
 
@@ -85,19 +107,18 @@ QSqlError Statement::stmtError(const QString& what) const
     return QSqlError(what, QString::fromUtf8(mysql_stmt_error(m_stmt)), type, QString::number(code));
 }
 
-bool Statement::exec(const Binds& binds, QSqlError& error)
+void Statement::bind(const Binds& binds, Bound& bound) const
 {
-    finish();
-    const auto count = m_names.size();
-    std::vector<MYSQL_BIND> params(static_cast<size_t>(count));
-    std::vector<QByteArray> texts(static_cast<size_t>(count));
-    std::vector<long long> numbers(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        MYSQL_BIND& p = params[static_cast<size_t>(i)];
+    const auto count = static_cast<size_t>(m_names.size());
+    bound.params.resize(count);
+    bound.texts.resize(count);
+    bound.numbers.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        MYSQL_BIND& p = bound.params[i];
         std::memset(&p, 0, sizeof p);
         p.buffer_type = MYSQL_TYPE_NULL;
         for (const auto& [name, value] : binds) {
-            if (name != m_names.at(i))
+            if (name != m_names.at(static_cast<qsizetype>(i)))
                 continue;
             if (value.isNull())
                 break;
@@ -106,28 +127,35 @@ bool Statement::exec(const Binds& binds, QSqlError& error)
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::Bool:
-                numbers[static_cast<size_t>(i)] = value.toLongLong();
+                bound.numbers[i] = value.toLongLong();
                 p.buffer_type = MYSQL_TYPE_LONGLONG;
-                p.buffer = &numbers[static_cast<size_t>(i)];
+                p.buffer = &bound.numbers[i];
                 break;
             case QMetaType::QByteArray:
-                texts[static_cast<size_t>(i)] = value.toByteArray();
+                bound.texts[i] = value.toByteArray();
                 p.buffer_type = MYSQL_TYPE_BLOB;
                 break;
             default:
-                texts[static_cast<size_t>(i)] = value.toString().toUtf8();
+                bound.texts[i] = value.toString().toUtf8();
                 p.buffer_type = MYSQL_TYPE_STRING;
                 break;
             }
             if (p.buffer_type == MYSQL_TYPE_STRING || p.buffer_type == MYSQL_TYPE_BLOB) {
-                QByteArray& bytes = texts[static_cast<size_t>(i)];
+                QByteArray& bytes = bound.texts[i];
                 p.buffer = bytes.data();
                 p.buffer_length = static_cast<unsigned long>(bytes.size());
             }
             break;
         }
     }
-    if (count > 0 && mysql_stmt_bind_param(m_stmt, params.data()) != 0) {
+}
+
+bool Statement::exec(const Binds& binds, QSqlError& error)
+{
+    finish();
+    Bound bound;
+    bind(binds, bound);
+    if (!m_names.isEmpty() && mysql_stmt_bind_param(m_stmt, bound.params.data()) != 0) {
         error = stmtError(QStringLiteral("Unable to bind value"));
         return false;
     }

@@ -13,10 +13,11 @@ struct st_mysql;
 struct st_mysql_stmt;
 
 // A statement prepared on the server once per connection and executed as often as needed with
-// bound values: one round trip per execution. (Qt's driver resets a prepared statement on the
-// server before each execution, a second round trip on every poll.) Placeholders are named
-// (":login"); values go to the server as bound parameters, never into the statement's text.
-// The whole result is read at once: every statement of this program reads a row or a few.
+// bound values: one round trip per execution, the first included (it is prepared and executed in
+// one exchange). (Qt's driver resets a prepared statement on the server before each execution, a
+// second round trip on every poll.) Placeholders are named (":login"); values go to the server as
+// bound parameters, never into the statement's text. The whole result is read at once: every
+// statement of this program reads a row or a few.
 class Statement
 {
 public:
@@ -26,10 +27,13 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Null with `error` set when the server refuses the text.
-    static std::unique_ptr<Statement> prepare(st_mysql* connection, const QString& sql, QSqlError& error);
+    // Prepares `sql` and runs it with `binds` in one round trip. Null with `error` set when the
+    // server refuses the text or the statement fails; `executed` says whether the statement was
+    // sent at all (then a connection lost before its answer leaves its outcome unknown).
+    static std::unique_ptr<Statement> prepareAndExec(st_mysql* connection, const QString& sql, const Binds& binds, QSqlError& error,
+                                                     bool& executed);
 
-    // Binds the values by name (a name missing from `binds` is NULL) and runs the statement.
+    // Binds the values by name (a name missing from `binds` is NULL) and runs the statement again.
     bool exec(const Binds& binds, QSqlError& error);
 
     // Reading the result, as with QSqlQuery: next() moves to the first row, then on. Values are
@@ -46,6 +50,9 @@ public:
 private:
     explicit Statement(st_mysql_stmt* stmt) : m_stmt(stmt) {}
     QSqlError stmtError(const QString& what) const;
+    // The values bound by name, and the storage they point into.
+    struct Bound;
+    void bind(const Binds& binds, Bound& bound) const;
     bool readRows(QSqlError& error);
 
     st_mysql_stmt* m_stmt;

@@ -22,7 +22,7 @@ bool WifiModuleWatch::start(const QString& login)
         [this](CommandWord::Written written) {
             emit requested(written.ok);
             if (!written.ok) {
-                finish(Outcome::NotRequested);
+                finish(written.unknown ? Outcome::NotKnown : Outcome::NotRequested);
                 return;
             }
             m_elapsed.start();

@@ -15,7 +15,9 @@ class WifiModuleWatch : public QObject
 {
     Q_OBJECT
 public:
-    enum class Outcome { Succeeded, Failed, TimedOut, NotRequested };
+    // NotKnown: the request's answer was lost and the word cannot tell whether it arrived; it is
+    // not sent again, and nothing is watched (a clear position would read as done).
+    enum class Outcome { Succeeded, Failed, TimedOut, NotRequested, NotKnown };
 
     struct Timing
     {

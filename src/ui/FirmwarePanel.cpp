@@ -298,8 +298,14 @@ void FirmwarePanel::switchConfigMode(bool on)
             m_ui.Button_ConfigON->setEnabled(!nowOn);
             m_ui.Button_ConfigOFF->setEnabled(nowOn);
             if (!written.ok) {
-                MessageBox::information(window(), Bilingual{QStringLiteral("Nie udało się zapisać polecenia dla centrali."),
-                                                            QStringLiteral("The request could not be stored for the unit.")}
+                MessageBox::information(window(), (written.unknown ? Bilingual{QStringLiteral("Połączenie zerwało się w trakcie: nie wiadomo, "
+                                                                                              "czy polecenie dotarło do centrali. Nie "
+                                                                                              "wysłano go ponownie."),
+                                                                               QStringLiteral("The connection broke meanwhile: it is not "
+                                                                                              "known whether the request reached the unit. "
+                                                                                              "It was not sent again.")}
+                                                                   : Bilingual{QStringLiteral("Nie udało się zapisać polecenia dla centrali."),
+                                                                               QStringLiteral("The request could not be stored for the unit.")})
                                                       .in(m_session.language));
                 return;
             }

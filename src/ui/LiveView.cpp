@@ -235,6 +235,11 @@ void LiveView::showLiveData(const LiveData& d)
     // an empty list would be sent as no mode at all.
     if (d.modeIndex() >= 0 && !m_holdChoice)
         m_ui.ComboRekuMode->setCurrentIndex(d.modeIndex());
+    // A mode the record holds but not as a number is not known: shown as such, not as the last one.
+    if (d.modeDamaged && !m_holdChoice) {
+        m_ui.ComboRekuMode->setCurrentIndex(-1);
+        m_ui.LabelTryb1->setText(none);
+    }
 
     if (d.io) {
         const LiveIo& io = *d.io;
@@ -268,6 +273,10 @@ void LiveView::showLiveData(const LiveData& d)
             m_session.firmwareLabel = LiveRecord::firmwareText(*io.firmwareCode);
             m_ui.LabelFirmware->setText(m_session.firmwareLabel);
             m_session.firmwareData1Ver = LiveRecord::firmwareNumber(*io.firmwareCode);
+        } else if (io.firmwareDamaged) {
+            m_session.firmwareLabel = QStringLiteral("Firmware ver ") + none;
+            m_ui.LabelFirmware->setText(m_session.firmwareLabel);
+            m_session.firmwareData1Ver = 0;
         }
     }
     if (d.wifiModuleVersion)

@@ -8,6 +8,7 @@
 #include "app/SessionState.h"
 #include "app/Settings.h"
 #include "cloud/DatabaseLink.h"
+#include "cloud/LiveReads.h"
 #include "ui/MessageBox.h"
 
 #include <QCloseEvent>
@@ -97,10 +98,21 @@ void LoginWindow::logIn()
 
     const QString login = m_ui->EditULogin->text();
     const QString password = m_ui->EditUPassword->text();
+    struct Attempt
+    {
+        LoginService::Outcome outcome = LoginService::Outcome::QueryFailed;
+        LiveReads::Live firstRead;
+    };
     m_db.post(
         this,
-        [login, password](DbSession& db) { return LoginService::attempt(db, login, password); },
-        [this, login, password](LoginService::Outcome outcome) {
+        [login, password](DbSession& db) {
+            Attempt a;
+            a.outcome = LoginService::attempt(db, login, password, {}, &a.firstRead);
+            return a;
+        },
+        [this, login, password](const Attempt& attempt) {
+            const LiveReads::Live& firstRead = attempt.firstRead;
+            const LoginService::Outcome outcome = attempt.outcome;
             m_attempting = false;
             switch (outcome) {
             case LoginService::Outcome::TimedOut:
@@ -132,6 +144,8 @@ void LoginWindow::logIn()
                 m_session.isLoginOk = true;
                 m_session.login = login;
                 m_session.lastLogin = login;
+                if (firstRead.ok)
+                    emit firstLiveRead(login, firstRead);
                 emit loggedIn();
                 // After the first reads: a shared-account cloud that is moving to own accounts
                 // gives this account its identity (nothing happens where it has one or the

@@ -10,6 +10,7 @@
 
 namespace Ui { class LoginWindow; }
 class DatabaseLink;
+namespace LiveReads { struct Live; }
 class SecretStore;
 class Settings;
 struct SessionState;
@@ -32,6 +33,8 @@ public:
 signals:
     void opened();                 // shown by the program, its fields filled from the settings
     void loggedIn();               // the account's password matched; the session is open
+    // Just before loggedIn: the account's live state, read by the login's own statement.
+    void firstLiveRead(const QString& login, const LiveReads::Live& live);
     void continuedWithoutLogin();  // the user chose to go on without an account
     void registrationRequested();
     void closed();

@@ -89,8 +89,8 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_forecastTimer.setInterval(10 * 60 * 1000);
     connect(&m_forecastTimer, &QTimer::timeout, this, &MainWindow::showFilterForecast);
     // New filters: the old ones' trend says nothing of them; the estimate starts again.
-    connect(&services.saver(), &ParameterSaver::filterResetFinished, this, [this](bool stored) {
-        if (!stored)
+    connect(&services.saver(), &ParameterSaver::filterResetFinished, this, [this](FilterResetOutcome outcome) {
+        if (outcome != FilterResetOutcome::Stored && outcome != FilterResetOutcome::TakenByUnit)
             return;
         m_filterResetUtc = QDateTime::currentDateTimeUtc();
         m_ui->LabelFilterForecast->setToolTip(QString());

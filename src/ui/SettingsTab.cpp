@@ -189,8 +189,25 @@ void SettingsTab::resetFilter()
     m_saver.resetFilter(m_session.login);
 }
 
-void SettingsTab::showFilterResetFinished(bool stored)
+void SettingsTab::showFilterResetFinished(FilterResetOutcome outcome)
 {
     m_ui.Button3->setEnabled(true);
-    m_status.outcome(stored ? Bilingual{QStringLiteral("Wykonano."), QStringLiteral("Wykonano.")} : failedText);
+    switch (outcome) {
+    case FilterResetOutcome::Stored:
+        m_status.outcome(Bilingual{QStringLiteral("Wykonano."), QStringLiteral("Wykonano.")});
+        break;
+    case FilterResetOutcome::TakenByUnit:
+        m_status.outcome(Bilingual{QStringLiteral("Wykonano. Centrala wyzerowała licznik filtrów."),
+                                   QStringLiteral("Wykonano. The unit has reset its filter counter.")});
+        break;
+    case FilterResetOutcome::Unknown:
+        m_status.outcome(Bilingual{QStringLiteral("Połączenie zerwało się w trakcie: nie wiadomo, czy reset filtrów dotarł do centrali. "
+                                                  "Nie wysłano go ponownie; sprawdź wskazanie filtrów po następnym raporcie."),
+                                   QStringLiteral("The connection broke meanwhile: it is not known whether the filter reset reached the "
+                                                  "unit. It was not sent again; check the filter reading after the next report.")});
+        break;
+    case FilterResetOutcome::Failed:
+        m_status.outcome(failedText);
+        break;
+    }
 }

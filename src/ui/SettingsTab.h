@@ -12,6 +12,7 @@ class SettingsForm;
 class StatusLine;
 struct SessionState;
 enum class SaveOutcome;
+enum class FilterResetOutcome;
 
 // Sending the unit's settings: the settings tab's "Zapisz" with its schedule check, the filter
 // reset, the settings the unit reported, and the user-change mark that tells a change the user
@@ -47,7 +48,7 @@ private:
     void showSaveStarted();
     void showSaveFinished(SaveOutcome outcome);
     void showUnitAnswer(bool took);
-    void showFilterResetFinished(bool stored);
+    void showFilterResetFinished(FilterResetOutcome outcome);
 
     Ui::MainWindow& m_ui;
     SettingsForm& m_form;

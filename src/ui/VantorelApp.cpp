@@ -154,6 +154,7 @@ void VantorelApp::connectWindows()
     RegistrationWindow* registration = m_registration.get();
 
     QObject::connect(login, &LoginWindow::opened, registration, &RegistrationWindow::loadStoredEmail);
+    QObject::connect(login, &LoginWindow::firstLiveRead, &m_services->poll(), &PollCycle::offerFirstRead);
     QObject::connect(login, &LoginWindow::loggedIn, main, &QWidget::show);
     QObject::connect(login, &LoginWindow::continuedWithoutLogin, main, &QWidget::show);
     QObject::connect(login, &LoginWindow::registrationRequested, registration, &QWidget::show);

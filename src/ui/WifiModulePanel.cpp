@@ -115,6 +115,15 @@ void WifiModulePanel::showOutcome(int outcome)
         MessageBox::information(m_ui.GroupBox3->window(), text.in(lang));
         break;
     }
+    case WifiModuleWatch::Outcome::NotKnown: {
+        const Bilingual text{QStringLiteral("Połączenie zerwało się w trakcie: nie wiadomo, czy prośba o aktualizację dotarła do centrali. "
+                                            "Nie wysłano jej ponownie; sprawdź wersję modułu Wi-Fi po kilku minutach."),
+                             QStringLiteral("The connection broke meanwhile: it is not known whether the update request reached the unit. "
+                                            "It was not sent again; check the Wi-Fi module's version in a few minutes.")};
+        m_ui.LabelESPFirmware->setText(text.in(lang));
+        MessageBox::information(m_ui.GroupBox3->window(), text.in(lang));
+        break;
+    }
     }
     m_ui.ButtonEF->setEnabled(true);
 }

@@ -14,6 +14,8 @@ DbSession::Binds loginBinds(const QString& login)
 Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& binds)
 {
     Read out;
+    // What decides a save or follows one: as the cluster committed it, the unit's writes included.
+    const DbSession::CausalScope causal(db);
     auto q = db.exec(QStringLiteral("SELECT R_command FROM ") + db.table(AccountTable::Parameters) + QStringLiteral(" WHERE ") + where,
                      binds);
     if (!q)
@@ -24,6 +26,48 @@ Read readWhere(DbSession& db, const QString& where, const DbSession::Binds& bind
         out.word = q->value(0).toString();
         db.noteCommandWord(out.word);
     }
+    return out;
+}
+
+// The answer to a write was lost with its connection. Whether it was applied is read from the row
+// (on a new connection): a parameter record is there or it is not, and when it is not, nothing of
+// the statement was applied, so it may go once more; a flag alone that is set may be this write or
+// one still waiting, either way it is there; a flag that is clear may have been applied and acted
+// on by the unit already, or never applied: unknown.
+Written resolveLostAnswer(DbSession& db, const QString& sql, const DbSession::Binds& binds, const QString& where,
+                          const DbSession::Binds& whereBinds, int position, QChar value, const std::optional<QString>& writeParam)
+{
+    Written out;
+    auto row = db.exec(QStringLiteral("SELECT R_command, Write_Param FROM ") + db.table(AccountTable::Parameters) + QStringLiteral(" WHERE ")
+                           + where,
+                       whereBinds);
+    if (!row) {
+        out.unknown = true;
+        return out;
+    }
+    if (!row->next())
+        return out; // no row: nothing could have been stored
+    const QString word = row->value(0).toString();
+    if (writeParam) {
+        if (!row->value(1).isNull() && row->value(1).toString() == *writeParam) {
+            out.ok = true;
+            return out;
+        }
+        // Not there: the lost statement changed nothing. Once more, as a new statement.
+        auto again = db.exec(sql, binds, DbSession::Retry::Never);
+        if (!again) {
+            out.unknown = db.lastOutcomeUnknown();
+            return out;
+        }
+        out.ok = again->numRowsAffected() > 0;
+        out.busy = !out.ok;
+        return out;
+    }
+    if (word.size() >= position && word.at(position - 1) == value) {
+        out.ok = true;
+        return out;
+    }
+    out.unknown = true;
     return out;
 }
 
@@ -53,7 +97,10 @@ Written writePosition(DbSession& db, const QString& where, const DbSession::Bind
         binds.emplace_back(QStringLiteral(":setLen"), position);
         binds.emplace_back(QStringLiteral(":setPos"), position);
     }
-    auto q = db.exec(sql, binds);
+    const DbSession::CausalScope causal(db);
+    auto q = db.exec(sql, binds, DbSession::Retry::Never);
+    if (!q && db.lastOutcomeUnknown())
+        return resolveLostAnswer(db, sql, binds, where, whereBinds, position, value, writeParam);
     if (!q)
         return out;
     if (q->numRowsAffected() > 0) {

@@ -21,6 +21,9 @@ struct Written
 {
     bool ok = false;   // false: the database failed, or the account has no row; nothing was stored
     bool busy = false; // not written: the flag was still set (the unit may be reading the previous record)
+    // The statement reached the server but its answer was lost, and the row does not tell whether
+    // it was applied (the unit may have acted on it already): it is not sent again.
+    bool unknown = false;
 };
 
 // How a position is set, in the statement itself: the stored word with the value at `position`
@@ -29,9 +32,11 @@ struct Written
 // outside 1..16 is refused: nothing is written.
 //
 // Sets the flag in one statement that computes the word from the stored one under the row's lock,
-// so a change the unit makes meanwhile is never overwritten. With `writeParam`, stores the written parameter record in the
-// same statement. With `unlessSet`, writes nothing while the flag is still set
-// (busy). An account without a row is a failure: there is nothing to set.
+// so a change the unit makes meanwhile is never overwritten. With `writeParam`, stores the written
+// parameter record in the same statement. With `unlessSet`, writes nothing while the flag is still
+// set (busy). An account without a row is a failure: there is nothing to set. A statement whose
+// answer is lost is never simply sent again: the row says whether it was applied (its record is
+// there, or its flag still set), and if it cannot, the outcome is unknown.
 Written setFlag(DbSession& db, const QString& login, int position, const std::optional<QString>& writeParam = {},
                 bool unlessSet = false);
 

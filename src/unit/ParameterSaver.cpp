@@ -87,7 +87,8 @@ void ParameterSaver::tryToStore()
 void ParameterSaver::stored(const Pending& save, const CommandWord::Written& written, bool overUnanswered)
 {
     if (!written.ok) {
-        finish(save.id, SaveOutcome::Failed, save.login);
+        // A lost answer the row could not settle: not known, and not sent again.
+        finish(save.id, written.unknown ? SaveOutcome::TimedOut : SaveOutcome::Failed, save.login);
         m_pending.reset();
         startNext();
         return;
@@ -95,8 +96,8 @@ void ParameterSaver::stored(const Pending& save, const CommandWord::Written& wri
     if (overUnanswered)
         emit storedOverUnanswered(save.id);
     m_pending.reset();
-    readBack(save.login, Variant::Save, 1, [this, save](bool matched, bool failed) {
-        finish(save.id, failed ? SaveOutcome::Failed : matched ? SaveOutcome::Matched : SaveOutcome::NotMatched, save.login);
+    readBack(save.login, Variant::Save, 1, [this, save](bool matched, bool) {
+        finish(save.id, matched ? SaveOutcome::Matched : SaveOutcome::NotMatched, save.login);
     });
     startNext();
 }
@@ -158,11 +159,12 @@ void ParameterSaver::resetFilter(const QString& login)
         this, [login](DbSession& db) { return CommandWord::setFlag(db, login, CommandWord::filterReset); },
         [this, login](CommandWord::Written written) {
             if (!written.ok) {
-                emit filterResetFinished(false);
+                emit filterResetFinished(written.unknown ? FilterResetOutcome::Unknown : FilterResetOutcome::Failed);
                 return;
             }
-            readBack(login, Variant::FilterReset, 1,
-                     [this](bool, bool) { emit filterResetFinished(true); });
+            readBack(login, Variant::FilterReset, 1, [this](bool, bool cleared) {
+                emit filterResetFinished(cleared ? FilterResetOutcome::TakenByUnit : FilterResetOutcome::Stored);
+            });
         });
 }
 
@@ -172,19 +174,21 @@ void ParameterSaver::readBack(const QString& login, Variant variant, int read,
     m_db.post(
         this, [login](DbSession& db) { return CommandWord::read(db, login); },
         [=, this](CommandWord::Read r) {
-            QString word = r.word;
-            if (variant == Variant::FilterReset && (!r.ok || !r.row))
-                word = CommandWord::idle;
-            if (variant == Variant::Save && !r.ok) {
-                done(false, true);
+            // The store itself said the request is in the word: a read that fails cannot undo
+            // that, and the request stays said as stored.
+            if (!r.ok) {
+                done(true, false);
                 return;
             }
+            QString word = r.word;
+            if (variant == Variant::FilterReset && !r.row)
+                word = CommandWord::idle;
             // Only the request's own position is judged: the unit or another window may change the
             // others meanwhile. Set means stored; cleared means the unit has already taken it.
             const int position = variant == Variant::Save ? CommandWord::parametersWritten : CommandWord::filterReset;
             if ((variant == Variant::FilterReset || r.row) && word.size() >= position
                 && (word.at(position - 1) == u'1' || word.at(position - 1) == u'0')) {
-                done(true, false);
+                done(true, word.at(position - 1) == u'0');
                 return;
             }
             if (read >= m_timing.readBackReads) {

@@ -13,11 +13,18 @@
 class DatabaseLink;
 
 enum class SaveOutcome {
-    Matched,    // the stored word reads back as written
+    Matched,    // stored: the word reads back as written (or the store said so and no read came back)
     NotMatched, // 20 reads and it never did
-    Failed,     // the database could not be reached or refused a statement
-    TimedOut,   // no answer within the save's deadline: whether it was stored is not known
+    Failed,     // the database could not be reached or refused a statement: nothing was stored
+    TimedOut,   // no answer within the save's deadline, or the answer was lost: whether it was stored is not known
     Replaced,   // a newer save took its place before it was stored
+};
+
+enum class FilterResetOutcome {
+    Stored,       // the request is in the command word; the unit takes it at its next look
+    TakenByUnit,  // read back already cleared: the unit has reset its filter counter
+    Unknown,      // the answer was lost and the word cannot tell: it was not sent again
+    Failed,       // nothing was stored
 };
 
 // Hands the written parameter record to the unit: stores it in Write_Param, sets the
@@ -59,12 +66,13 @@ signals:
     void waitingForUnit(int id);
     // The unit did not take the previous record within the watch: this one was stored over it.
     void storedOverUnanswered(int id);
-    void filterResetFinished(bool stored);
+    void filterResetFinished(FilterResetOutcome outcome);
 
 private:
     enum class Variant { Save, FilterReset };
+    // Reads the word until the request's own position is set or cleared; done(matched, cleared).
     void readBack(const QString& login, Variant variant, int read,
-                  std::function<void(bool matched, bool failed)> done);
+                  std::function<void(bool matched, bool cleared)> done);
     struct Pending
     {
         int id = 0;
