@@ -7,6 +7,8 @@
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 
+#include <QLoggingCategory>
+#include <QThread>
 #include <QDir>
 #include <QGroupBox>
 #include <QProcess>
@@ -100,6 +102,89 @@ private slots:
         MessageBox::setRecording(true);
     }
 
+    // The ring keeps every level of the program's own categories, trace and events apart (hours of
+    // trace do not push out a warning or a session event), the oldest going first; what reaches
+    // the terminal is still what the logging rules allow. From several threads at once too.
+    void logRing_data()
+    {
+        QTest::addColumn<int>("traceLines");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("traceOnTerminal");
+        QTest::newRow("a few lines, default rules") << 10 << 1 << QString() << false;
+        QTest::newRow("trace asked for on the terminal") << 10 << 1 << QStringLiteral("vantorel.ringcheck.debug=true") << true;
+        QTest::newRow("far more trace than the ring holds") << 2500 << 1 << QString() << false;
+        QTest::newRow("from four threads at once") << 2000 << 4 << QString() << false;
+    }
+    void logRing()
+    {
+        QFETCH(int, traceLines);
+        QFETCH(int, threads);
+        QFETCH(QString, rules);
+        QFETCH(bool, traceOnTerminal);
+        static QLoggingCategory category("vantorel.ringcheck", QtWarningMsg);
+        static QStringList terminal;
+        terminal.clear();
+        LogRing::clear();
+        QLoggingCategory::setFilterRules(rules);
+        // What the ring passes on to the terminal, caught here.
+        const QtMessageHandler before =
+            LogRing::replaceTerminal([](QtMsgType, const QMessageLogContext&, const QString& text) { terminal << text; });
+        qCInfo(category) << "login of the account";
+        qCWarning(category) << "the server went away";
+        std::vector<std::unique_ptr<QThread>> writers;
+        for (int t = 0; t < threads; ++t) {
+            writers.push_back(std::unique_ptr<QThread>(QThread::create([t, threads, traceLines] {
+                for (int i = t; i < traceLines; i += threads)
+                    qCDebug(category) << "trace" << i;
+            })));
+            writers.back()->start();
+        }
+        for (auto& w : writers)
+            w->wait();
+        qCWarning(category) << "the last warning";
+        QLoggingCategory::setFilterRules(QString());
+        const QStringList lines = LogRing::lines();
+        const QStringList trace = lines.filter(QStringLiteral("debug vantorel.ringcheck: trace"));
+        QCOMPARE(trace.size(), qMin(traceLines, LogRing::traceCapacity));
+        for (const char* event : {"info vantorel.ringcheck: login of the account", "warning vantorel.ringcheck: the server went away",
+                                  "warning vantorel.ringcheck: the last warning"})
+            QCOMPARE(lines.filter(QLatin1String(event)).size(), 1);
+        if (threads == 1 && traceLines > LogRing::traceCapacity) {
+            // The oldest went: the first kept is the one a whole ring before the last.
+            QVERIFY(trace.first().endsWith(QStringLiteral("trace %1").arg(traceLines - LogRing::traceCapacity)));
+            QVERIFY(trace.last().endsWith(QStringLiteral("trace %1").arg(traceLines - 1)));
+        }
+        QVERIFY(lines.first().contains(QLatin1String("login of the account"))); // in time order
+        QCOMPARE(!terminal.filter(QStringLiteral("trace")).isEmpty(), traceOnTerminal);
+        QVERIFY(!terminal.filter(QStringLiteral("the server went away")).isEmpty());
+        LogRing::replaceTerminal(before);
+        LogRing::clear();
+    }
+
+    // A diagnostics file is of the session it is written in: after a switch of account, nothing of
+    // the previous account's polls or the link's errors is in it.
+    void diagnosticsArePerSession()
+    {
+        TestDb admin;
+        const QString first = TestDb::uniqueLogin(QStringLiteral("prev"));
+        const QString second = TestDb::uniqueLogin(QStringLiteral("next"));
+        admin.createLoginAccount(first, QStringLiteral("pw1"));
+        admin.createLoginAccount(second, QStringLiteral("pw2"), QStringLiteral("7"));
+        admin.setLiveRecord(first, QStringLiteral("111;222;333;"));
+        AppFixture f;
+        f.services().poll().setTiming({200, 3000, 4000});
+        QVERIFY(f.logInAndWait(first, QStringLiteral("pw1")));
+        QTRY_VERIFY(f.services().diagnosticsSnapshot(first).records.size() >= 2);
+        QTest::mouseClick(f.main<QPushButton>("ButtonLogout"), Qt::LeftButton);
+        QTRY_VERIFY(f.loginWindow()->isVisible());
+        QVERIFY(f.logInAndWait(second, QStringLiteral("pw2")));
+        const Diagnostics::Snapshot s = f.services().diagnosticsSnapshot(second);
+        for (const Diagnostics::PolledRecord& r : s.records)
+            QVERIFY2(!r.record.contains(QLatin1String("111;222;333;")), qPrintable(r.record));
+        QCOMPARE(s.login, second);
+    }
+
     void redaction_data()
     {
         QTest::addColumn<QString>("line");
@@ -157,6 +242,11 @@ private slots:
         const QString wifiPassword = QStringLiteral("Wifi+Pa55/wörd=Plant6");
         f.secrets.write(QStringLiteral("ROUTER_PASSWORD"), wifiPassword);
         f.services().poll().setTiming({200, 3000, 4000});
+        // The password typed into the login field first: a server of own accounts names it as the
+        // user it refused.
+        f.logIn(loginPassword, QStringLiteral("not-it"));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBox::recorded().contains(QStringLiteral("Login or password not found !!!! Please try again.")), 15000);
+        MessageBox::takeRecorded();
         QVERIFY(f.logInAndWait(user, loginPassword));
         QTRY_COMPARE_WITH_TIMEOUT(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral(" Połaczono"), 10000);
 

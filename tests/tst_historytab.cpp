@@ -3,9 +3,11 @@
 #include "history/HistoryDb.h"
 #include "history/HistoryStore.h"
 #include "support/AppFixture.h"
+#include "support/TcpForwarder.h"
 #include "support/UnitSimProcess.h"
 #include "ui/FileDialog.h"
 #include "ui/HistoryTab.h"
+#include "ui/MessageBox.h"
 #include "unit/ParameterSaver.h"
 
 #include <QComboBox>
@@ -123,6 +125,36 @@ private slots:
         QCOMPARE(f.session().login, second);
         QVERIFY(f.services().poll().isEnabled());
         QCOMPARE(f.services().history().account(), second);
+    }
+
+    // A save whose answer does not come (the path to the server stalls) holds the logout back a
+    // moment, not for as long as the server takes; its outcome is said in a box once it is known.
+    void logOutDoesNotWaitForALostAnswer()
+    {
+        MessageBox::setRecording(true);
+        TestDb db;
+        const QString login = TestDb::uniqueLogin(QStringLiteral("stall"));
+        db.createLoginAccount(login, QStringLiteral("pw"));
+        DeploymentConfig cfg = TestDb::config();
+        TcpForwarder path(quint16(cfg.database.port));
+        cfg.database.port = path.port();
+        AppFixture f(cfg);
+        QVERIFY(f.logInAndWait(login, QStringLiteral("pw")));
+        f.services().poll().setEnabled(false);
+        path.setFrozen(true);
+        f.services().saver().setTiming({0, 20, 50});
+        f.services().saver().save(login, QStringLiteral("0T000L0_"));
+        QTest::qWait(100); // the store is on its way and held
+        QElapsedTimer took;
+        took.start();
+        MessageBox::takeRecorded();
+        f.main<QPushButton>("ButtonLogout")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.loginWindow()->isVisible(), 3000);
+        QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!f.session().isLoginOk);
+        path.setFrozen(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!MessageBox::recorded().isEmpty(), 20000);
+        QVERIFY2(MessageBox::recorded().last().contains(login), qPrintable(MessageBox::recorded().join(u'|')));
     }
 
     // A save under way is finished before the session ends.

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QScrollArea>
@@ -302,7 +304,10 @@ private slots:
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
         QTest::qWait(500); // the quick reset's "working" text stays readable
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Resetowanie Filtrow ......."));
-        QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Wykonano."), 12000);
+        // Stored, and said taken too when the read-back already finds the unit has reset it.
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("Info_Label") == QLatin1String("Wykonano.")
+                                     || f.text("Info_Label") == QStringLiteral("Wykonano. Centrala wyzerowała licznik filtrów."),
+                                 12000);
         QTRY_COMPARE_WITH_TIMEOUT(f.text("LabelFilters"), QStringLiteral("100 %"), 8000);
         QCOMPARE(o.column("R_command"), QStringLiteral("0000002000000000")); // the other answer is kept
         // The old filters' trend goes with them.
@@ -399,6 +404,36 @@ private slots:
         auto* summer = f.main<QComboBox>("ComboBoxSummerMode");
         QTRY_VERIFY(summer->property("clamped").toBool());
         QCOMPARE(summer->currentIndex(), summer->count() - 1);
+    }
+
+    // Logged out of one account and into another: the settings tab shows the second's reported
+    // record, not the first's nor the first's unsaved edit, and "Zapisz" waits for it; the live
+    // values, current, are not greyed.
+    void anotherAccountsSettingsAreItsOwn()
+    {
+        Online first;
+        Online second;
+        AppFixture f;
+        auto* save = f.main<QPushButton>("Button4");
+        QVERIFY(f.logInAndWait(first.login, QStringLiteral("pw")));
+        QTRY_VERIFY(save->isEnabled());
+        f.main<QLineEdit>("EditMode1Naw")->setText(QStringLiteral("77")); // an edit never saved
+        // The first account's view greyed: a stale report, then logged out.
+        f.mainWindow()->liveView().showPollResult(PollResult{{}, std::nullopt, false, QStringLiteral("away"), true, std::nullopt});
+        QVERIFY(f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        QTest::mouseClick(f.main<QPushButton>("ButtonLogout"), Qt::LeftButton);
+        QTRY_VERIFY(f.loginWindow()->isVisible());
+        QVERIFY(f.logInAndWait(second.login, QStringLiteral("pw")));
+        QTRY_VERIFY(save->isEnabled());
+        UnitSettings reported;
+        QVERIFY(ParamRecord::load(second.column("Dev_param"), reported));
+        // Everything but the first field, the mode, which the live view sets from the unit's report.
+        UnitSettings shown = f.mainWindow()->settingsForm().readSettingsTab();
+        QCOMPARE(ParamRecord::encode(shown).record.section(u'_', 1), ParamRecord::encode(reported).record.section(u'_', 1));
+        QVERIFY(f.main<QLineEdit>("EditMode1Naw")->text() != QStringLiteral("77"));
+        QTRY_VERIFY(f.main<QWidget>("RectCon")->property("connected").toBool());
+        QVERIFY(!f.main<QLabel>("LabelCzerpnia")->property("stale").toBool());
+        QVERIFY(f.main<QLabel>("LabelCzerpnia")->styleSheet().isEmpty());
     }
 
     void offlineSaveAsksForALogin()

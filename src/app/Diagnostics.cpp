@@ -31,8 +31,9 @@ bool holdsSecret(const QString& key)
 }
 
 // The passwords and keys of the configuration, taken out wherever else they might show. (User
-// names are left out of the configuration only: elsewhere, as in a server's "access denied for
-// user …", they are what support needs, and a common one would take out ordinary words.)
+// names are left out of the configuration only, and out of a server's "access denied for user
+// '…'", where a password typed into the login field would stand; elsewhere a common one would
+// take out ordinary words.)
 QStringList secretValues(const DeploymentConfig& c)
 {
     QStringList values;
@@ -47,6 +48,9 @@ QByteArray scrubbed(QString text, const QStringList& secrets)
 {
     for (const QString& s : secrets)
         text.replace(s, replaced);
+    // The server quotes the name as it is, quotes included: up to the "'@'" of the host.
+    static const QRegularExpression deniedUser(QStringLiteral("(for user )'.*?'@'"), QRegularExpression::CaseInsensitiveOption);
+    text.replace(deniedUser, QStringLiteral("\\1'") + replaced + QStringLiteral("'@'"));
     return text.toUtf8();
 }
 

@@ -51,6 +51,12 @@ void SessionServices::keepForDiagnostics(const PollResult& result)
         m_recentPolls.pop_front();
 }
 
+void SessionServices::forgetSession()
+{
+    m_recentPolls.clear();
+    m_db->forgetSessionFigures();
+}
+
 Diagnostics::Snapshot SessionServices::diagnosticsSnapshot(const QString& login) const
 {
     Diagnostics::Snapshot s;

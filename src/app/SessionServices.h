@@ -46,6 +46,9 @@ public:
     // it, (re)opens the database connection with the configured endpoint.
     void reconnectUnlessOnConfigNetwork(QObject* context);
 
+    // Logged out: what a diagnostics file says of the polls and the link starts again with the
+    // next account's session.
+    void forgetSession();
     // What a diagnostics file needs of this run, taken now; `login`: the account it is about.
     Diagnostics::Snapshot diagnosticsSnapshot(const QString& login) const;
     // Collects and writes it off the GUI thread; done(error) here, empty when written.

@@ -10,7 +10,15 @@
 namespace {
 
 QMutex g_mutex; // messages come from every thread
-std::deque<QString> g_lines;
+// Each line with its place in the order written, so the two rings interleave as it happened.
+struct Line
+{
+    quint64 order;
+    QString text;
+};
+quint64 g_written = 0;
+std::deque<Line> g_trace;  // debug
+std::deque<Line> g_events; // info, warning, critical
 QtMessageHandler g_previousHandler = nullptr;
 QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
 // What the logging rules would let through of each of our categories, by level.
@@ -59,19 +67,25 @@ const char* levelName(QtMsgType type)
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     bool toTerminal = true;
-    if (isOurs(context.category)) {
-        const QString line = QStringLiteral("%1 %2 %3: %4")
-                                 .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), QLatin1String(levelName(type)),
-                                      QLatin1String(context.category), message);
+    QtMessageHandler terminal = nullptr;
+    {
         QMutexLocker lock(&g_mutex);
-        g_lines.push_back(line);
-        if (g_lines.size() > static_cast<size_t>(LogRing::capacity))
-            g_lines.pop_front();
-        const auto ruled = g_ruled.constFind(QString::fromLatin1(context.category));
-        toTerminal = type == QtFatalMsg || ruled == g_ruled.constEnd() || ruled->at(levelIndex(type));
+        terminal = g_previousHandler;
+        if (isOurs(context.category)) {
+            const QString line = QStringLiteral("%1 %2 %3: %4")
+                                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), QLatin1String(levelName(type)),
+                                          QLatin1String(context.category), message);
+            std::deque<Line>& ring = type == QtDebugMsg ? g_trace : g_events;
+            ring.push_back({g_written++, line});
+            if (ring.size() > static_cast<size_t>(type == QtDebugMsg ? LogRing::traceCapacity : LogRing::eventCapacity))
+                ring.pop_front();
+            const auto ruled = g_ruled.constFind(QString::fromLatin1(context.category));
+            toTerminal = type == QtFatalMsg || ruled == g_ruled.constEnd() || ruled->at(levelIndex(type));
+        }
     }
-    if (toTerminal && g_previousHandler)
-        g_previousHandler(type, context, message);
+    // Outside the lock: the terminal's handler may itself log.
+    if (toTerminal && terminal)
+        terminal(type, context, message);
 }
 
 } // namespace
@@ -89,7 +103,30 @@ void install()
 QStringList lines()
 {
     QMutexLocker lock(&g_mutex);
-    return QStringList(g_lines.begin(), g_lines.end());
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(g_trace.size() + g_events.size()));
+    auto t = g_trace.cbegin();
+    auto e = g_events.cbegin();
+    while (t != g_trace.cend() || e != g_events.cend()) {
+        if (e == g_events.cend() || (t != g_trace.cend() && t->order < e->order))
+            out << (t++)->text;
+        else
+            out << (e++)->text;
+    }
+    return out;
+}
+
+QtMessageHandler replaceTerminal(QtMessageHandler terminal)
+{
+    QMutexLocker lock(&g_mutex);
+    return std::exchange(g_previousHandler, terminal);
+}
+
+void clear()
+{
+    QMutexLocker lock(&g_mutex);
+    g_trace.clear();
+    g_events.clear();
 }
 
 } // namespace LogRing

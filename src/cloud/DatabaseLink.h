@@ -179,6 +179,15 @@ public:
     void signOut();
     // What the link has done so far; any thread, also while an exchange hangs.
     LinkFigures figures() const { return m_figures->snapshot(); }
+    // A session ended: its errors and command word are no longer what the link reports.
+    void forgetSessionFigures()
+    {
+        m_figures->update([](LinkFigures& f) {
+            f.lastErrors.clear();
+            f.commandWord.clear();
+            f.commandWordReadUtc = {};
+        });
+    }
 
 private:
     DbSession& session(); // worker thread only

@@ -67,8 +67,21 @@ void LiveView::forgetAccount()
     m_ui.LabelTime->setText(none);
     m_lastReportUtc.reset();
     m_ui.LabelStale->clear();
+    // Not greyed either: the next account's values are judged on their own.
+    if (m_stale) {
+        for (QLabel* label : valueLabels()) {
+            label->setStyleSheet(QString());
+            label->setProperty("stale", false);
+        }
+    }
     m_stale = false;
+    m_reasonOnStatus.reset();
+    m_decodeProblemShown = false;
     m_ui.ImageSignal1->clear();
+    // Nor its outputs: off until the next account's unit says otherwise (sending nothing).
+    for (QCheckBox* output : {m_ui.SwitchBypass, m_ui.SwitchOZON, m_ui.SwitchREL1, m_ui.SwitchREL2, m_ui.SwitchSSR1, m_ui.SwitchSSR2,
+                              m_ui.CheckBoxAutoBypass})
+        output->setChecked(false);
     if (!m_holdChoice)
         m_ui.ComboRekuMode->setCurrentIndex(-1);
     m_ui.LabelTryb1->setText(none);

@@ -13,6 +13,7 @@
 #include "ui/AlertSettingsBox.h"
 #include "ui/HistoryTab.h"
 #include "ui/LiveView.h"
+#include "ui/MessageBox.h"
 #include "ui/ModeAndOutputs.h"
 #include "ui/SettingsForm.h"
 #include "ui/SettingsTab.h"
@@ -27,6 +28,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
                        const Clock& clock, const WindowStyle& style, QWidget* parent)
@@ -205,16 +207,45 @@ void MainWindow::logOut()
         finishLogOut();
         return;
     }
-    // A save under way ends first (stored and taken, or failed): nothing the user chose is lost.
+    // A save under way is given a moment to end (stored and taken, or failed), so what the user
+    // chose is said here; a server that does not answer does not keep the user waiting: its
+    // outcome comes in a box of its own.
     m_status->show(Bilingual{QStringLiteral("Kończę zapisywanie ustawień, potem wylogowanie…"),
                              QStringLiteral("Finishing the save of the settings, then logging out…")});
     m_ui->ButtonLogout->setEnabled(false);
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(&saver, &ParameterSaver::saveFinished, this, [this, once] {
-        if (m_services.saver().savesInFlight() > 0)
+    auto finish = [this, once] {
+        if (!m_loggingOut)
             return;
         disconnect(*once);
         finishLogOut();
+    };
+    *once = connect(&saver, &ParameterSaver::saveFinished, this, [this, finish] {
+        if (m_services.saver().savesInFlight() == 0)
+            finish();
+    });
+    QTimer::singleShot(logOutWaitMs, this, finish);
+}
+
+void MainWindow::sayLateSaveOutcomes(const QString& login)
+{
+    auto said = std::make_shared<QMetaObject::Connection>();
+    *said = connect(&m_services.saver(), &ParameterSaver::saveFinished, this, [this, login, said](int, SaveOutcome outcome) {
+        if (m_services.saver().savesInFlight() == 0)
+            disconnect(*said);
+        if (outcome == SaveOutcome::Replaced)
+            return;
+        const Bilingual text = outcome == SaveOutcome::Matched
+                                   ? Bilingual{QStringLiteral("Ustawienia konta %1 zapisane po wylogowaniu: centrala je odbierze."),
+                                               QStringLiteral("The settings of %1 were stored after logging out: the unit will take them.")}
+                               : outcome == SaveOutcome::TimedOut
+                                   ? Bilingual{QStringLiteral("Nie wiadomo, czy ustawienia konta %1 zostały zapisane: serwer nie odpowiedział. "
+                                                              "Sprawdź je po zalogowaniu."),
+                                               QStringLiteral("It is not known whether the settings of %1 were stored: the server did not "
+                                                              "answer. Check them after logging in.")}
+                                   : Bilingual{QStringLiteral("Ustawienia konta %1 nie zostały zapisane. Zaloguj się i zapisz je ponownie."),
+                                               QStringLiteral("The settings of %1 were not stored. Log in and save them again.")};
+        MessageBox::notify(nullptr, QString(text.in(m_session.language)).arg(login), {});
     });
 }
 
@@ -222,6 +253,9 @@ void MainWindow::finishLogOut()
 {
     const QString login = m_session.login;
     m_loggingOut = false;
+    if (m_services.saver().savesInFlight() > 0)
+        sayLateSaveOutcomes(login);
+    m_services.saver().stopFollowingTheUnit();
     m_sessionOpen = false;
     m_ui->ButtonLogout->setEnabled(true);
     m_services.poll().setEnabled(false);
@@ -230,7 +264,9 @@ void MainWindow::finishLogOut()
     m_session.login.clear();
     m_filterResetUtc = QDateTime();
     m_services.database().signOut(); // an own identity is the account's alone
+    m_services.forgetSession();
     m_services.history().openAccount(QString());
+    m_settingsTab->forgetAccount(); // first: the user-change mark goes, so clearing the switches sends nothing
     m_liveView->forgetAccount();
     m_ui->LabelFilterForecast->clear();
     setStatus(QString());

@@ -77,6 +77,8 @@ protected:
 private:
     void openSession(); // first showing after a login (or without one): fills the window, starts the poll
     void finishLogOut();
+    // Saves still under way when the session ended say their outcome in a box of their own.
+    void sayLateSaveOutcomes(const QString& login);
     void showFilterForecast();
     void retranslate();
 
@@ -96,4 +98,5 @@ private:
     QDateTime m_filterResetUtc; // this session's filter reset, if any
     bool m_sessionOpen = false; // from showing after a login (or without one) until logging out
     bool m_loggingOut = false;
+    static constexpr int logOutWaitMs = 1000; // the longest a save under way holds the logout back
 };

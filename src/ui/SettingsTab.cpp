@@ -1,4 +1,5 @@
 #include "ui/SettingsTab.h"
+#include "unit/UnitSettings.h"
 #include "ui_MainWindow.h"
 
 #include "app/PollCycle.h"
@@ -46,9 +47,18 @@ SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& sta
     connect(&m_saver, &ParameterSaver::filterResetFinished, this, &SettingsTab::showFilterResetFinished);
 }
 
+void SettingsTab::forgetAccount()
+{
+    m_form.loadSettingsTab(UnitSettings{});
+    m_userChange = false;
+    m_conflictNote = {};
+}
+
 void SettingsTab::loadReportedSettings()
 {
     const QString login = m_session.login;
+    m_ui.Button4->setEnabled(false);
+    m_ui.Button3->setEnabled(false);
     m_db.post(
         this,
         [login](DbSession& db) {
@@ -57,10 +67,17 @@ void SettingsTab::loadReportedSettings()
                              {{QStringLiteral(":login"), login}});
             return q && q->next() ? q->value(0).toString() : QString();
         },
-        [this](const QString& reported) {
-            UnitSettings s = m_form.readSettingsTab();
+        [this, login](const QString& reported) {
+            if (!m_session.isLoginOk || m_session.login != login)
+                return; // read for an account that has logged out since
+            // From the defaults: nothing of what the form held before (another account's) stays.
+            UnitSettings s;
             if (ParamRecord::load(reported, s))
                 m_form.loadSettingsTab(s);
+            else
+                m_form.loadSettingsTab(UnitSettings{});
+            m_ui.Button4->setEnabled(true);
+            m_ui.Button3->setEnabled(true);
         });
 }
 

@@ -24,8 +24,11 @@ public:
     SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& status, const SessionState& session, DatabaseLink& db,
                 ParameterSaver& saver, PollCycle& poll, QObject* parent = nullptr);
 
-    // Loads the parameter record the unit reported into the form.
+    // Loads the parameter record the unit reported into the form. Until it has come, "Zapisz" and
+    // the filter reset wait: what the form holds is nobody's settings yet.
     void loadReportedSettings();
+    // Logged out: the form holds this account's settings (and edits) no more.
+    void forgetAccount();
 
     // Builds the written record from the form and starts
     // storing it; false when nothing was started (a field is not a number, nobody is logged in).

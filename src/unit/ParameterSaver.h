@@ -55,6 +55,8 @@ public:
     int save(const QString& login, const QString& record);
     void resetFilter(const QString& login);
     int savesInFlight() const { return m_inFlight; }
+    // The session ended: whether the unit takes a stored record is no longer followed.
+    void stopFollowingTheUnit() { m_watchedSave = 0; }
 
 signals:
     void storing(int id, const QString& record);
