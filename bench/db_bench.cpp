@@ -6,17 +6,21 @@
 //   - longest stall of the GUI thread while polling a server 2 s away:                  < 50 ms
 //   - own accounts: poll through the account's view / through the table, full cloud:    < 1.2
 //   - login click to the first live value, through the windows, round trip + d
-//     / one new connection, the login and the first poll (the floor):                   <= 1.3
+//     / the physical floor: MariaDB's own client, TLS, the login, one statement (and for a
+//       shared account libsodium's check of the password hash):                          <= 1.3
+//   - the GUI thread's longest turn from that click to the first value:                 < 16 ms
 // Run it with scripts/bench.sh (a private MariaDB, like the tests).
 //   db-bench [--rows N] [--accounts N] [--delay-ms D]
 #include "CountingProxy.h"
 #include "FirstValue.h"
+#include "PhysicalFloor.h"
 
 #include "app/LoginService.h"
 #include "app/PasswordHash.h"
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "cloud/DatabaseLink.h"
+#include "cloud/LiveReads.h"
 #include "support/TestDb.h"
 #include "unit/ParameterSaver.h"
 
@@ -146,26 +150,51 @@ struct FirstPoll
     Cost cost;
 };
 
-FirstPoll loginAndFirstPoll(const DatabaseEndpoint& endpoint, CountingProxy& proxy, const SessionState& session)
+FirstPoll loginAndFirstPoll(const DatabaseEndpoint& endpoint, CountingProxy& proxy, const SessionState&)
 {
     DatabaseLink link(endpoint);
-    PollCycle poll(link, session);
+    QObject context;
     proxy.resetCounts();
     FirstPoll out;
+    // As the program does it: the login's statement reads the first live values too.
     out.ms = timedMs([&](auto finished) {
-        link.post(&poll, [](DbSession& s) { return LoginService::attempt(s, benchLogin, benchPassword); },
-                  [&poll, finished](LoginService::Outcome) {
-                      auto c = std::make_shared<QMetaObject::Connection>();
-                      *c = QObject::connect(&poll, &PollCycle::pollFinished, [c, finished] {
-                          QObject::disconnect(*c);
-                          finished();
-                      });
-                      poll.pollNow();
-                  });
+        link.post(&context, [](DbSession& s) {
+            LiveReads::Live first;
+            LoginService::attempt(s, benchLogin, benchPassword, {}, &first);
+            return first.ok;
+        }, [finished](bool) { finished(); });
     });
     const auto c = proxy.counts();
     out.cost = {double(c.roundTrips), double(c.bytesToServer + c.bytesToClient)};
     return out;
+}
+
+// The floor of the same, by MariaDB's own client (nothing of this program), through the proxy.
+// For a shared account the floor holds one check of the password against its Argon2id hash, which
+// the client must make (libsodium's, timed on its own).
+FirstPoll floorOf(const DatabaseEndpoint& endpoint, CountingProxy& proxy, const QString& hash)
+{
+    const bool own = endpoint.accounts == AccountMode::Own;
+    proxy.resetCounts();
+    CountingProxy::Counts c;
+    const FloorRun run = loginAndReadFloor(endpoint, own ? benchLogin : endpoint.user, own ? benchPassword : endpoint.password, benchLogin,
+                                           [&] { c = proxy.counts(); });
+    if (run.ms < 0)
+        std::fprintf(stderr, "db-bench: the floor's own client failed: %s\n", qPrintable(run.error));
+    const double check = own ? 0 : passwordCheckMs(hash, benchPassword);
+    return {run.ms + check, {double(c.roundTrips), double(c.bytesToServer + c.bytesToClient)}};
+}
+
+// The first save on a connection that has done nothing else: its statements are new to it too.
+double firstSaveMs(const DatabaseEndpoint& endpoint, TestDb& admin)
+{
+    DatabaseLink link(endpoint);
+    ParameterSaver saver(link);
+    PollCycle poll(link, SessionState{});
+    Paths paths{link, poll, saver, admin};
+    QObject context;
+    timedMs([&](auto finished) { link.post(&context, [](DbSession& s) { return s.EnsureMyConnection(); }, [finished](bool) { finished(); }); });
+    return paths.saveOnce();
 }
 
 // A new connection, nothing else: TCP, the TLS handshake with the server's certificate checked,
@@ -375,7 +404,7 @@ int main(int argc, char** argv)
     std::vector<FirstPoll> sharedFirst, ownFirst;
     for (int i = 0; i < 5; ++i) {
         sharedFirst.push_back(loginAndFirstPoll(viaProxy, proxy, session));
-        ownFirst.push_back(loginAndFirstPoll(own, proxy, session));
+        ownFirst.push_back(loginAndFirstPoll(ownFull, fullProxy, session));
     }
     auto firstMedian = [](const std::vector<FirstPoll>& v) {
         std::vector<double> ms;
@@ -385,26 +414,48 @@ int main(int argc, char** argv)
     };
     const FirstPoll connectCost = connectOnly(viaProxy, proxy);
     proxy.setDelayMs(delayMs);
+    fullProxy.setDelayMs(delayMs);
     const FirstPoll connectDelayed = connectOnly(viaProxy, proxy);
     const FirstPoll sharedFirstDelayed = loginAndFirstPoll(viaProxy, proxy, session);
-    const FirstPoll ownFirstDelayed = loginAndFirstPoll(own, proxy, session);
-    // The same through the windows: nothing on the way but what the floor already pays.
+    const FirstPoll ownFirstDelayed = loginAndFirstPoll(ownFull, fullProxy, session);
+    // The same through the windows, against the physical floor, taken in turns.
     DeploymentConfig program = TestDb::config();
     program.database = viaProxy;
-    std::vector<double> floorMs, clickMs;
+    DeploymentConfig ownProgram = program;
+    ownProgram.database = ownFull;
+    std::vector<double> floorMs, clickMs, turnMs, ownFloorMs, ownClickMs;
     for (int i = 0; i < 5; ++i) {
-        floorMs.push_back(loginAndFirstPoll(viaProxy, proxy, session).ms);
-        clickMs.push_back(clickToFirstValueMs(program, benchLogin, benchPassword));
+        floorMs.push_back(floorOf(viaProxy, proxy, hash).ms);
+        const FirstValue shown = clickToFirstValue(program, benchLogin, benchPassword);
+        clickMs.push_back(shown.ms);
+        turnMs.push_back(shown.longestTurnMs);
+        ownFloorMs.push_back(floorOf(ownFull, fullProxy, hash).ms);
+        const FirstValue ownShown = clickToFirstValue(ownProgram, benchLogin, benchPassword);
+        ownClickMs.push_back(ownShown.ms);
+        turnMs.push_back(ownShown.longestTurnMs);
     }
+    const FirstPoll sharedFloor = floorOf(viaProxy, proxy, hash);
+    const FirstPoll ownFloor = floorOf(ownFull, fullProxy, hash);
+    // The first save on a new connection: the unit's start delay and two statements (the store
+    // and its read-back) are all it must take.
+    const double saveRoundTrip = statementRoundTripMs(viaProxy, viaProxy.user, viaProxy.password);
+    const double firstSave = firstSaveMs(viaProxy, admin);
+    const double saveFloor = ParameterSaver::Timing{}.startDelayMs + 2 * saveRoundTrip;
     proxy.setDelayMs(0);
+    fullProxy.setDelayMs(0);
     const double clickFloor = median(floorMs);
     const double clickShown = median(clickMs);
     const double clickRatio = clickShown > 0 ? clickShown / clickFloor : 99;
+    const double ownClickFloor = median(ownFloorMs);
+    const double ownClickShown = median(ownClickMs);
+    const double ownClickRatio = ownClickShown > 0 ? ownClickShown / ownClickFloor : 99;
+    const double longestTurn = *std::max_element(turnMs.begin(), turnMs.end());
 
     const double scalePoll = pollBig / pollSmall;
     const double scaleLogin = loginBig / loginSmall;
     const double delayRatio = pollDelayed / delayMs;
-    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50 && scaleView < 1.2 && clickRatio <= 1.3;
+    const bool ok = scalePoll < 2 && scaleLogin < 2 && delayRatio <= 1.5 && longestStallMs < 50 && scaleView < 1.2 && clickRatio <= 1.3
+                    && ownClickRatio <= 1.3 && longestTurn < 16;
 
     std::printf("%-46s %12s %12s\n", "", "round trips", "bytes");
     std::printf("%-46s %12.1f %12.0f\n", "steady poll", pollCost.roundTrips, pollCost.bytes);
@@ -422,9 +473,15 @@ int main(int argc, char** argv)
     std::printf("%-46s %12.1f %12.0f\n", "new TLS connection: round trips, bytes", connectCost.cost.roundTrips, connectCost.cost.bytes);
     std::printf("%-46s %12.1f ms  (%.1f ms with no added delay)\n",
                 QStringLiteral("new TLS connection, round trip + %1 ms").arg(delayMs).toUtf8().constData(), connectDelayed.ms, connectCost.ms);
-    std::printf("%-46s %12.1f ms  = %.2f x the floor (%.1f ms)%s\n",
+    std::printf("%-46s %12.1f ms  = %.2f x the physical floor (%.1f ms)%s\n",
                 QStringLiteral("login click to first value, round trip + %1 ms").arg(delayMs).toUtf8().constData(), clickShown,
                 clickRatio, clickFloor, clickRatio <= 1.3 ? "" : "  OUT OF BOUNDS (<= 1.3)");
+    std::printf("%-46s %12.1f ms  = %.2f x the physical floor (%.1f ms)%s\n",
+                "  the same, own accounts", ownClickShown, ownClickRatio, ownClickFloor, ownClickRatio <= 1.3 ? "" : "  OUT OF BOUNDS (<= 1.3)");
+    std::printf("%-46s %12.1f ms%s\n", "  GUI thread's longest turn meanwhile", longestTurn, longestTurn < 16 ? "" : "  OUT OF BOUNDS (< 16)");
+    std::printf("%-46s %12.1f ms  = %.2f x the floor (%.0f ms start delay + 2 x %.1f ms)\n",
+                QStringLiteral("first save on a connection, round trip + %1 ms").arg(delayMs).toUtf8().constData(), firstSave,
+                firstSave / saveFloor, double(ParameterSaver::Timing{}.startDelayMs), saveRoundTrip);
     std::printf("%-46s %12lld ms%s\n", "GUI thread's longest stall, server 2 s away", static_cast<long long>(longestStallMs),
                 longestStallMs < 50 ? "" : "  OUT OF BOUNDS (< 50)");
 
@@ -436,6 +493,7 @@ int main(int argc, char** argv)
     showViewPlan(fullAdmin, full);
     std::printf("%-46s %12s %12s\n", "login + first poll, new connection", "shared", "own");
     std::printf("%-46s %12.1f %12.1f\n", "  round trips", sharedFirst.front().cost.roundTrips, ownFirst.front().cost.roundTrips);
+    std::printf("%-46s %12.1f %12.1f\n", "  round trips, the physical floor", sharedFloor.cost.roundTrips, ownFloor.cost.roundTrips);
     std::printf("%-46s %12.0f %12.0f\n", "  bytes", sharedFirst.front().cost.bytes, ownFirst.front().cost.bytes);
     std::printf("%-46s %12.1f %12.1f\n", "  median ms", firstMedian(sharedFirst), firstMedian(ownFirst));
     std::printf("%-46s %12.1f %12.1f\n", QStringLiteral("  ms, round trip + %1 ms").arg(delayMs).toUtf8().constData(),

@@ -274,9 +274,25 @@ void MainWindow::finishLogOut()
     emit loggedOut(login);
 }
 
+void MainWindow::prepareFirstShow()
+{
+    // What the first showing would otherwise do in one long turn of the event loop, right after
+    // the login: the style sheet over every control, and the controls' polish.
+    m_stylePicker->applySavedStyleEarly();
+    // Shown once where nobody sees it: the native window made, every control laid out.
+    m_preparing = true;
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    m_preparing = false;
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_preparing)
+        return;
     // Shown again from the tray, the session is still open: nothing to read again.
     if (!event->spontaneous() && !m_sessionOpen)
         openSession();

@@ -52,6 +52,9 @@ public:
     // Stops the poll, forgets the session and shows nothing of it any more, once a save under way
     // has finished; then loggedOut().
     void logOut();
+    // Builds what the first showing needs (its style, its controls polished) while the program
+    // starts, so showing it after a login is quick.
+    void prepareFirstShow();
     HistoryTab& historyTab() { return *m_historyTab; }
     // A group of its own at the end of the settings tab.
     void addSettingsGroup(QWidget* group);
@@ -98,5 +101,6 @@ private:
     QDateTime m_filterResetUtc; // this session's filter reset, if any
     bool m_sessionOpen = false; // from showing after a login (or without one) until logging out
     bool m_loggingOut = false;
+    bool m_preparing = false; // shown unseen while the program starts: no session opens
     static constexpr int logOutWaitMs = 1000; // the longest a save under way holds the logout back
 };

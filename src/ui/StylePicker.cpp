@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <utility>
+
 StylePicker::StylePicker(Ui::MainWindow& ui, QWidget& window, const SessionState& session, const WindowStyle& style,
                          QObject* parent)
     : QObject(parent), m_ui(ui), m_window(window), m_session(session), m_style(style)
@@ -44,9 +46,18 @@ void StylePicker::fillStyleList()
     m_ui.ComboStyles->addItems(listing.extra);
 }
 
+void StylePicker::applySavedStyleEarly()
+{
+    if (m_ui.ComboStyles->currentIndex() != m_style.index)
+        return; // a saved style the list does not hold: the first showing sorts it out
+    m_style.apply(&m_window, m_ui.ComboStyles->currentText());
+    m_appliedEarly = true;
+}
+
 void StylePicker::changeStyle()
 {
-    m_style.apply(&m_window, m_ui.ComboStyles->currentText());
+    if (!std::exchange(m_appliedEarly, false))
+        m_style.apply(&m_window, m_ui.ComboStyles->currentText());
     emit storeRequested();
     if (!m_startupChangeDone) {
         m_startupChangeDone = true;

@@ -19,6 +19,9 @@ public:
 
     // Selects the style the program started with.
     void selectSavedStyle();
+    // The saved style on the window before it is first shown, while the program starts; the
+    // selection that follows at the first showing then only keeps it.
+    void applySavedStyleEarly();
 
 signals:
     void storeRequested();
@@ -33,4 +36,5 @@ private:
     const SessionState& m_session;
     const WindowStyle& m_style;
     bool m_startupChangeDone = false;
+    bool m_appliedEarly = false;
 };

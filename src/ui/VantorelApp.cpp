@@ -53,6 +53,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     prepareKeyboardAccess();
     // The language kept from the last run, on every window from the first.
     InterfaceLanguage::apply(m_session.language);
+    m_main->prepareFirstShow();
 }
 
 void VantorelApp::connectTray(Settings& settings)
