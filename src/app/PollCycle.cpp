@@ -11,6 +11,9 @@ PollCycle::PollCycle(DatabaseLink& db, const SessionState& session, QObject* par
     m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PollCycle::pollIfLoggedIn);
+    m_handOnFirstRead.setSingleShot(true);
+    m_handOnFirstRead.setInterval(0);
+    connect(&m_handOnFirstRead, &QTimer::timeout, this, [this] { finishPoll(m_firstResult); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(m_timing.timeoutMs);
     // A poll that hangs is reported as failed at once; its late result is still taken when it comes.
@@ -95,8 +98,11 @@ void PollCycle::pollNow()
     emit pollStarted();
     const QString login = m_session.login;
     if (auto first = std::exchange(m_firstRead, std::nullopt); first && first->first == login) {
-        // Read already, by the login: handed on once the caller has set up what it shows it with.
-        QTimer::singleShot(0, this, [this, result = first->second] { finishPoll(result); });
+        // Read already, by the login: handed on once the caller has set up what it shows it with,
+        // by a timer rather than a posted call, so that the window's first frame and the first
+        // values are drawn in two turns of the event loop, not one.
+        m_firstResult = first->second;
+        m_handOnFirstRead.start();
         return;
     }
     m_db.post(

@@ -77,6 +77,8 @@ private:
     void probeServer();
 
     std::optional<std::pair<QString, PollResult>> m_firstRead; // for this login, offered by the login
+    PollResult m_firstResult;
+    QTimer m_handOnFirstRead;
     ServerProbe m_probe;
     qsizetype m_probedServer = 0;
     QTimer m_probeTimer;

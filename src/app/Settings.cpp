@@ -111,7 +111,14 @@ void Settings::set(Key key, const QVariant& value)
 {
     QVariant v = value;
     v.convert(QMetaType(definition(key).type));
-    m_store->setValue(name(key), v);
+    // The same value again writes nothing: the file is rewritten only for a change.
+    const QString n = name(key);
+    if (m_store->contains(n)) {
+        QVariant stored = m_store->value(n);
+        if (stored.convert(v.metaType()) && stored == v)
+            return;
+    }
+    m_store->setValue(n, v);
 }
 
 void Settings::migrateSecrets(SecretStore& secrets)

@@ -330,7 +330,8 @@ void MainWindow::openSession()
         m_liveView->showConnecting(); // "connected" once the first report is read and recent
         poll.setEnabled(true);
         m_services.history().openAccount(m_session.login);
-        m_historyTab->refresh(); // shown before the account was open, it read nothing
+        if (m_historyTab->isVisible())
+            m_historyTab->refresh(); // shown before the account was open, it read nothing; hidden, it reads when shown
         showFilterForecast();
         m_forecastTimer.start();
     } else {

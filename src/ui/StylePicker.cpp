@@ -48,8 +48,13 @@ void StylePicker::fillStyleList()
 
 void StylePicker::applySavedStyleEarly()
 {
-    if (m_ui.ComboStyles->currentIndex() != m_style.index)
+    if (m_style.index < 0 || m_style.index >= m_ui.ComboStyles->count())
         return; // a saved style the list does not hold: the first showing sorts it out
+    {
+        // Selected quietly: the selection at the first showing is the start-up change.
+        const QSignalBlocker block(m_ui.ComboStyles);
+        m_ui.ComboStyles->setCurrentIndex(m_style.index);
+    }
     m_style.apply(&m_window, m_ui.ComboStyles->currentText());
     m_appliedEarly = true;
 }
@@ -58,11 +63,11 @@ void StylePicker::changeStyle()
 {
     if (!std::exchange(m_appliedEarly, false))
         m_style.apply(&m_window, m_ui.ComboStyles->currentText());
-    emit storeRequested();
     if (!m_startupChangeDone) {
         m_startupChangeDone = true;
-        return;
+        return; // the saved style, selected again: nothing new to store
     }
+    emit storeRequested();
     MessageBox::notify(&m_window,
                        m_session.language != Language::Polish
                            ? QStringLiteral("After changing the style, the application will close. Please restart the application.")
