@@ -3,6 +3,8 @@
 #include "ClusterControl.h"
 
 #include "cloud/DatabaseLink.h"
+#include "app/PollCycle.h"
+#include "app/SessionState.h"
 #include "cloud/LiveReads.h"
 #include "support/GaleraCluster.h"
 #include "support/TestDb.h"
@@ -55,16 +57,22 @@ FailoverFigures measureFailover()
 
     qint64 killedAt = -1;
     qint64 lastGoodPoll = -1;
-    QTimer poll;
-    poll.setInterval(2000);
-    QObject::connect(&poll, &QTimer::timeout, &link, [&] {
-        link.post(&link, [](DbSession& s) { return LiveReads::readLive(s, login); }, [&](LiveReads::Live live) {
-            if (!live.ok || live.record.isEmpty())
-                return;
-            lastGoodPoll = clock.elapsed();
-            if (killedAt >= 0 && f.killToGoodPollMs < 0)
-                f.killToGoodPollMs = lastGoodPoll - killedAt;
-        });
+    // The program's own poll, every two seconds on the link's poll connection.
+    SessionState session;
+    session.isLoginOk = true;
+    session.login = login;
+    PollCycle poll(link, session);
+    f.intervalMs = poll.timer().interval();
+    qint64 pollStartedAt = -1;
+    QObject::connect(&poll, &PollCycle::pollStarted, &link, [&] { pollStartedAt = clock.elapsed(); });
+    QObject::connect(&poll, &PollCycle::polled, &link, [&](const PollResult& result) {
+        if (!result.ok || result.record.isEmpty())
+            return;
+        lastGoodPoll = clock.elapsed();
+        if (killedAt >= 0 && f.killToGoodPollMs < 0) {
+            f.killToGoodPollMs = lastGoodPoll - killedAt;
+            f.pollAfterKillMs = lastGoodPoll - pollStartedAt;
+        }
     });
     int saveNumber = 0;
     QTimer save;
@@ -92,11 +100,15 @@ FailoverFigures measureFailover()
                 ++taken[record];
         });
     });
-    poll.start();
+    poll.setEnabled(true);
+    poll.pollNow();
     save.start();
     take.start();
 
     runFor(6000);
+    const qint64 goodBefore = lastGoodPoll;
+    while (lastGoodPoll == goodBefore)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     killedAt = clock.elapsed();
     GaleraCluster::run({QStringLiteral("kill"), QStringLiteral("1")});
     runFor(14000);
@@ -123,7 +135,7 @@ FailoverFigures measureFailover()
     while (outcomeOf.size() < f.saves && settle.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     runFor(2000); // the unit takes the last one
-    poll.stop();
+    poll.setEnabled(false);
     take.stop();
 
     for (int id = 1; id <= f.saves; ++id) {

@@ -6,7 +6,10 @@
 // cluster, a simulated unit taking the saves on node 3; node 1 is killed, then revived.
 struct FailoverFigures
 {
-    qint64 killToGoodPollMs = -1; // from the kill to the next poll that read the live row
+    // Killed right after a good poll: the worst moment, a whole interval to the next one.
+    qint64 killToGoodPollMs = -1;  // from the kill to the next poll that read the live row
+    qint64 pollAfterKillMs = -1;   // that poll alone, from its start
+    int intervalMs = 0;            // the poll's interval
     int saves = 0;
     int stored = 0;      // told "stored" (read back)
     int notStored = 0;   // failed, timed out or never read back

@@ -34,12 +34,16 @@ const char* verdict(bool ok)
 
 bool reportFailover(const FailoverFigures& f)
 {
-    const bool pollOk = f.killToGoodPollMs >= 0 && f.killToGoodPollMs <= 7000;
+    // The next poll comes an interval after the last; it may take one reconnection to the
+    // next node, never a wait for the dead node's eviction.
+    const bool pollOk = f.killToGoodPollMs >= 0 && f.killToGoodPollMs <= f.intervalMs + 500;
     const bool savesOk = f.notStored == 0 && f.falseStored == 0 && f.duplicated == 0;
     const bool rejoinOk = f.rejoinMs >= 0 && f.clientFollowed;
     std::printf("failover (node 1 killed under the client, then revived)\n");
-    std::printf("  kill -> next good poll          %6lld ms   (goal <= 7000: poll interval + connect time-out)  %s\n",
-                static_cast<long long>(f.killToGoodPollMs), verdict(pollOk));
+    std::printf("  kill -> next good poll          %6lld ms   (killed right after a poll; goal <= %d: the interval + 500)  %s\n",
+                static_cast<long long>(f.killToGoodPollMs), f.intervalMs + 500, verdict(pollOk));
+    std::printf("    that poll alone                %6lld ms   (the dead node's connection lost, the next node's opened)\n",
+                static_cast<long long>(f.pollAfterKillMs));
     std::printf("  saves                            %6d      stored %d, collapsed into a newer save %d\n", f.saves, f.stored,
                 f.replaced);
     std::printf("  saves not stored                 %6d      (goal 0)  %s\n", f.notStored, verdict(f.notStored == 0));

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 class TestPoll : public QObject
 {
     Q_OBJECT
@@ -103,9 +105,10 @@ private slots:
         }
     }
 
-    // A poll queued behind a slow exchange (a save on a slow link) is timed from when it runs: the
-    // wait in the queue does not make a server that answers count as unreachable.
-    void watchdogTimesThePollNotItsWait()
+    // A write the server holds back (here a row lock; in a cluster, a node that died and is not
+    // yet evicted) does not hold back the poll: it reads on a connection of its own, and the
+    // watchdog does not count the write's wait as the poll's.
+    void aHeldWriteDoesNotHoldThePoll()
     {
         TestDb db;
         SessionState session;
@@ -117,14 +120,30 @@ private slots:
         PollCycle poll(link, session);
         poll.setTiming({2000, 800, 30000});
         QSignalSpy polled(&poll, &PollCycle::polled);
-        link.post(this, [](DbSession&) { QThread::msleep(1500); return true; }, [](bool) {}); // the exchange ahead
+        const TestDb::Binds who{{QStringLiteral(":l"), session.login}};
+        db.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 10"));
+        db.exec(QStringLiteral("BEGIN"));
+        db.exec(QStringLiteral("SELECT Write_Param FROM re_parameters WHERE R_login = :l FOR UPDATE"), who);
+        std::optional<bool> written;
+        const QString login = session.login;
+        link.post(this, [login](DbSession& s) {
+            return s.exec(QStringLiteral("UPDATE %1 SET Write_Param = 'HELD' WHERE R_login = :l").arg(s.table(AccountTable::Parameters)),
+                          {{QStringLiteral(":l"), login}}) != nullptr;
+        }, [&](bool ok) { written = ok; });
+        QTest::qWait(200); // the write waits for the lock
+        QElapsedTimer clock;
+        clock.start();
         poll.pollNow();
         QTRY_COMPARE_WITH_TIMEOUT(polled.count(), 1, 5000);
-        QTest::qWait(200);
-        QCOMPARE(polled.count(), 1);
+        QVERIFY2(clock.elapsed() < 800, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(!written); // still held
         const auto result = polled.at(0).at(0).value<PollResult>();
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.record, QStringLiteral("215;605;180;"));
+        db.exec(QStringLiteral("COMMIT"));
+        QTRY_VERIFY_WITH_TIMEOUT(written.has_value(), 5000);
+        QVERIFY(*written);
+        QCOMPARE(polled.count(), 1); // no false "no answer" meanwhile
     }
 
     // The server is away long enough for the polls to back off far; when it comes back, the

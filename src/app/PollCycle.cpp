@@ -105,12 +105,12 @@ void PollCycle::pollNow()
         m_handOnFirstRead.start();
         return;
     }
-    m_db.post(
+    // On the poll's own connection: a save that the server holds back does not hold back the view.
+    m_db.postRead(
         this,
         [login](DbSession& db) { return resultOf(LiveReads::readLive(db, login)); },
         [this](PollResult r) { finishPoll(r); },
-        // The watchdog times the poll itself: a save's statements ahead of it on the link are
-        // no sign of a server that does not answer.
+        // The watchdog times the poll itself, not a wait behind the poll before it.
         [this] {
             if (m_polling)
                 m_watchdog.start();

@@ -29,8 +29,21 @@ bool isDeadlock(const QSqlError& error)
     return error.nativeErrorCode() == QLatin1String("1213");
 }
 
-DbSession::DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures)
-    : m_endpoint(std::move(endpoint)), m_figures(std::move(figures))
+void AccountSlot::set(std::optional<Connection::Identity> account)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_account = std::move(account);
+    ++m_changes;
+}
+
+std::pair<std::optional<Connection::Identity>, int> AccountSlot::current() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return {m_account, m_changes};
+}
+
+DbSession::DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures, std::shared_ptr<AccountSlot> account)
+    : m_endpoint(std::move(endpoint)), m_account(std::move(account)), m_figures(std::move(figures))
 {
 }
 
@@ -41,13 +54,16 @@ DbSession::~DbSession()
 
 bool DbSession::EnsureMyConnection()
 {
-    if (m_connection.isOpen())
+    const auto [account, changes] = m_account->current();
+    if (m_connection.isOpen() && changes == m_accountChanges)
         return true;
+    closeConnection(); // another identity signed in or out meanwhile, on another connection of the link
     if (m_endpoint.host.isEmpty()) {
         m_lastError = QSqlError(QStringLiteral("no database is configured"), {}, QSqlError::ConnectionError);
         return false;
     }
-    const Connection::Identity identity = m_account.value_or(Connection::Identity{m_endpoint.user, m_endpoint.password});
+    m_accountChanges = changes;
+    const Connection::Identity identity = account.value_or(Connection::Identity{m_endpoint.user, m_endpoint.password});
     QSqlError error;
     if (!m_connection.open(m_endpoint, identity, error)) {
         m_figures->update([](LinkFigures& f) { ++f.failedOpens; });
@@ -87,13 +103,14 @@ void DbSession::close()
 void DbSession::signIn(const QString& login, const QString& password)
 {
     closeConnection();
-    m_account = Connection::Identity{login, password};
+    m_account->set(Connection::Identity{login, password});
 }
 
 void DbSession::signOut()
 {
     closeConnection();
-    m_account.reset();
+    if (m_account->current().first)
+        m_account->set(std::nullopt);
 }
 
 QString DbSession::table(AccountTable table) const
@@ -220,10 +237,12 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
     }
     if (isConnectionLost(error)) {
         // A statement that may run again runs on a new connection; one that may not, and that
-        // was sent, is left for the caller to find out about.
+        // was sent, is left for the caller to find out about. A node outside the primary
+        // component answered that it ran nothing: the next server takes it in either case.
         connectionLost();
-        m_outcomeUnknown = executed;
-        if (retry == Retry::OnLostConnection && !m_inTransaction && EnsureMyConnection()) {
+        const bool refusedUnrun = error.nativeErrorCode() == QLatin1String("1047");
+        m_outcomeUnknown = executed && !refusedUnrun;
+        if ((retry == Retry::OnLostConnection || refusedUnrun) && !m_inTransaction && EnsureMyConnection()) {
             m_outcomeUnknown = false;
             if (auto* q = execOnce(text, binds, error, executed))
                 return q;
@@ -231,10 +250,11 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
                 connectionLost();
         }
     }
-    else if (isDeadlock(error) && retry == Retry::OnLostConnection && !m_inTransaction) {
+    else if (isDeadlock(error) && !m_inTransaction) {
         // Chosen as a deadlock's victim, or a write that lost to another node's in a cluster:
-        // nothing of it was applied, so it runs again, after the winner has had a moment to be
-        // applied here (run at once, it can lose to the same write again).
+        // nothing of it was applied (an answer, not a lost one), so it runs again, even a
+        // statement that must not run twice, after the winner has had a moment to be applied
+        // here (run at once, it can lose to the same write again).
         for (int attempt = 0; attempt < deadlockRetries && isDeadlock(error); ++attempt) {
             QThread::msleep(deadlockPauseMs * (attempt + 1));
             if (auto* q = execOnce(text, binds, error, executed))
@@ -253,25 +273,35 @@ DatabaseLink::DatabaseLink(DatabaseEndpoint endpoint, QObject* parent)
 DatabaseLink::~DatabaseLink()
 {
     m_worker.interrupt();
-    // The session must die on the thread that opened it.
+    m_readWorker.interrupt();
+    // A session must die on the thread that opened it.
     m_worker.runAndWait([this] { m_session.reset(); });
+    m_readWorker.runAndWait([this] { m_readSession.reset(); });
 }
 
 DbSession& DatabaseLink::session()
 {
     Q_ASSERT(m_worker.isWorkerThread());
     if (!m_session)
-        m_session = std::make_unique<DbSession>(m_endpoint, m_figures);
+        m_session = std::make_unique<DbSession>(m_endpoint, m_figures, m_account);
     return *m_session;
+}
+
+DbSession& DatabaseLink::readSession()
+{
+    Q_ASSERT(m_readWorker.isWorkerThread());
+    if (!m_readSession)
+        m_readSession = std::make_unique<DbSession>(m_endpoint, m_figures, m_account);
+    return *m_readSession;
 }
 
 void DatabaseLink::reconfigure(const DatabaseEndpoint& endpoint)
 {
     m_current = endpoint;
-    post(this, [endpoint](DbSession& s) { s.reconfigure(endpoint); return true; }, [](bool) {});
+    onBoth([endpoint](DbSession& s) { s.reconfigure(endpoint); });
 }
 
 void DatabaseLink::signOut()
 {
-    post(this, [](DbSession& s) { s.signOut(); return true; }, [](bool) {});
+    onBoth([](DbSession& s) { s.signOut(); });
 }

@@ -6,6 +6,7 @@
 #include "cloud/LinkFigures.h"
 #include "cloud/Statement.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QSqlError>
 #include <QThread>
@@ -29,13 +30,30 @@ bool isDeadlock(const QSqlError& error);
 inline constexpr int deadlockRetries = 3;
 inline constexpr int deadlockPauseMs = 10;
 
-// The one database connection of the program. It lives on the link's worker thread and is
-// used by one exchange at a time; it stays open between exchanges and is reopened when an
-// exchange finds it broken (on the next server of a cluster).
+// Whose identity a link's connections are (own accounts: the signed-in account's; otherwise the
+// deployment's). Shared by the link's connections, each on its own thread: one signing in or out
+// makes every one of them reopen as the new identity at its next exchange.
+class AccountSlot
+{
+public:
+    void set(std::optional<Connection::Identity> account);
+    // The account signed in, and how many changes there have been so far.
+    std::pair<std::optional<Connection::Identity>, int> current() const;
+
+private:
+    mutable QMutex m_mutex;
+    std::optional<Connection::Identity> m_account;
+    int m_changes = 0;
+};
+
+// A database connection of the program. It lives on a worker thread of the link and is used by
+// one exchange at a time; it stays open between exchanges and is reopened when an exchange finds
+// it broken (on the next server of a cluster).
 class DbSession
 {
 public:
-    explicit DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures = std::make_shared<LinkFiguresStore>());
+    explicit DbSession(DatabaseEndpoint endpoint, std::shared_ptr<LinkFiguresStore> figures = std::make_shared<LinkFiguresStore>(),
+                       std::shared_ptr<AccountSlot> account = std::make_shared<AccountSlot>());
     ~DbSession();
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
@@ -51,7 +69,7 @@ public:
     // by the next exchange). signOut() returns to the deployment's account.
     void signIn(const QString& login, const QString& password);
     void signOut();
-    bool isSignedIn() const { return m_account.has_value(); }
+    bool isSignedIn() const { return m_account->current().first.has_value(); }
 
     // The name of an account table for the endpoint's account mode.
     QString table(AccountTable table) const;
@@ -61,7 +79,9 @@ public:
     // Binds every value and executes `sql`, prepared once per connection and reused (one round
     // trip a statement). When the first attempt fails because the connection was
     // lost, reopens it once, prepares again and retries (for every statement),
-    // unless `retry` says never: a statement that must not run twice.
+    // unless `retry` says never: a statement that must not run twice. A statement the server
+    // answered it did not apply (a deadlock's victim, a cluster node outside the primary
+    // component) runs again in either case.
     // The query belongs to the session: read it before the same statement is executed again.
     // Null when it failed.
     Statement* exec(const QString& sql, const Binds& binds = {}, Retry retry = Retry::OnLostConnection);
@@ -133,7 +153,8 @@ private:
 
     DatabaseEndpoint m_endpoint;
     Connection m_connection;
-    std::optional<Connection::Identity> m_account; // own accounts: the signed-in account
+    std::shared_ptr<AccountSlot> m_account; // own accounts: the signed-in account
+    int m_accountChanges = 0;                // the slot's changes when the connection was opened
     QSqlError m_lastError;
     bool m_inTransaction = false;
     bool m_outcomeUnknown = false;
@@ -145,7 +166,8 @@ private:
 
 // The link to the cloud database: every exchange is posted to the worker thread that owns the
 // connection, runs there alone, and its result is handed back on the GUI thread. The caller never
-// waits for the database.
+// waits for the database. The poll has a connection and a thread of its own: a write that a
+// cluster holds back (a node that died is not yet evicted) does not hold back what is shown.
 class DatabaseLink : public QObject
 {
     Q_OBJECT
@@ -168,7 +190,15 @@ public:
         m_worker.post(context, [this, job = std::move(job)]() mutable { return job(session()); }, std::move(done), std::move(started));
     }
 
-    // Number of posted jobs whose result has not come back yet.
+    // The same on the poll's own connection, for reads that nothing else waits behind.
+    template <typename Job, typename Done>
+    void postRead(const QObject* context, Job job, Done done, std::function<void()> started)
+    {
+        m_readWorker.post(context, [this, job = std::move(job)]() mutable { return job(readSession()); }, std::move(done),
+                          std::move(started));
+    }
+
+    // Number of posted jobs whose result has not come back yet (the poll's reads aside).
     int pending() const { return m_worker.pending(); }
 
     // Closes, configures and reopens the connection on the worker.
@@ -190,11 +220,22 @@ public:
     }
 
 private:
-    DbSession& session(); // worker thread only
+    DbSession& session();     // worker thread only
+    DbSession& readSession(); // read worker thread only
+    // Runs step(session) on both connections' threads, in order with what was posted before.
+    template <typename Step>
+    void onBoth(Step step)
+    {
+        post(this, [step](DbSession& s) { step(s); return true; }, [](bool) {});
+        postRead(this, [step](DbSession& s) { step(s); return true; }, [](bool) {}, {});
+    }
 
     const DatabaseEndpoint m_endpoint; // for the first open; later changes go through reconfigure()
-    DatabaseEndpoint m_current;        // the GUI thread's copy of what the session uses
-    std::unique_ptr<DbSession> m_session; // created and destroyed on the worker thread
+    DatabaseEndpoint m_current;        // the GUI thread's copy of what the sessions use
     std::shared_ptr<LinkFiguresStore> m_figures = std::make_shared<LinkFiguresStore>();
+    std::shared_ptr<AccountSlot> m_account = std::make_shared<AccountSlot>();
+    std::unique_ptr<DbSession> m_session;     // created and destroyed on the worker thread
+    std::unique_ptr<DbSession> m_readSession; // created and destroyed on the read worker thread
     SerialWorker m_worker{QStringLiteral("database")};
+    SerialWorker m_readWorker{QStringLiteral("database-poll")};
 };
