@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -175,19 +176,49 @@ private slots:
         });
     }
 
+    // With a login remembered, the cursor starts in the password field and typing replaces the
+    // remembered password: nothing typed is added to the login.
+    void loginStartsAtThePassword()
+    {
+        AppFixture f;
+        f.loginWindow()->hide();
+        f.settings.set(Settings::Key::RLogin, QStringLiteral("owner"));
+        f.secrets.write(Settings::name(Settings::Secret::RPassword), QStringLiteral("old"));
+        f.loginWindow()->show();
+        QApplication::setActiveWindow(f.loginWindow());
+        QVERIFY(QTest::qWaitForWindowActive(f.loginWindow()));
+        auto* password = f.login<QLineEdit>("EditUPassword");
+        QTRY_COMPARE(password->text(), QStringLiteral("old"));
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+        QCOMPARE(password->text(), QStringLiteral("new"));
+        QCOMPARE(f.login<QLineEdit>("EditULogin")->text(), QStringLiteral("owner"));
+
+        // Nothing remembered: the login comes first.
+        f.loginWindow()->hide();
+        f.settings.set(Settings::Key::RLogin, QString());
+        f.loginWindow()->show();
+        QCOMPARE(f.loginWindow()->focusWidget(), f.login<QLineEdit>("EditULogin"));
+    }
+
     // Escape closes what works as a dialog; Enter presses its default button when it can be
     // pressed; the main buttons have mnemonics, one letter each.
     void keys()
     {
         AppFixture f;
-        for (QWidget* dialog : {static_cast<QWidget*>(f.registrationWindow()), static_cast<QWidget*>(f.networksWindow()),
-                                static_cast<QWidget*>(&f.app->updateWindow())}) {
+        for (QWidget* dialog : {static_cast<QWidget*>(f.networksWindow()), static_cast<QWidget*>(&f.app->updateWindow())}) {
             dialog->show();
             QApplication::setActiveWindow(dialog);
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keyClick(dialog, Qt::Key_Escape);
             QTRY_VERIFY2(!dialog->isVisible(), dialog->metaObject()->className());
         }
+        // In the registration window Escape is Cancel: back to the login window, the program goes on.
+        QTest::mouseClick(f.login<QPushButton>("Button4"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(f.registrationWindow()));
+        QTest::keyClick(f.registrationWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.registrationWindow()->isVisible());
+        QVERIFY(f.loginWindow()->isVisible());
 
         RegistrationWindow* registration = f.registrationWindow();
         registration->show();

@@ -431,6 +431,10 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("EditLogin"))->text(), QString());
         MessageBox::takeRecorded();
+        // The login window offers the account just made, with the password to type.
+        QCOMPARE(f.login<QLineEdit>("EditULogin")->text(), login);
+        QVERIFY(f.login<QLineEdit>("EditUPassword")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), f.login<QLineEdit>("EditUPassword"));
 
         // The new account logs in.
         QVERIFY(f.logInAndWait(login, QStringLiteral("password1")));

@@ -194,11 +194,14 @@ void prepare(QWidget* window, const QList<QAbstractButton*>& mainButtons)
     namer->refresh();
 }
 
-void closeOnEscape(QWidget* window)
+void closeOnEscape(QWidget* window, QAbstractButton* cancel)
 {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    if (cancel)
+        QObject::connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
+    else
+        QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 void setDefaultButton(QWidget* window, QAbstractButton* button)

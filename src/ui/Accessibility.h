@@ -17,8 +17,9 @@ namespace Accessibility {
 
 void prepare(QWidget* window, const QList<QAbstractButton*>& mainButtons = {});
 
-// Escape closes the window, as it does a dialog.
-void closeOnEscape(QWidget* window);
+// Escape closes the window, as it does a dialog; where closing means more than going back
+// (`cancel` given), Escape presses that button instead.
+void closeOnEscape(QWidget* window, QAbstractButton* cancel = nullptr);
 
 // Enter presses `button` when it can be pressed, as a dialog's default button; with the focus on
 // another button, Enter presses that one.

@@ -70,12 +70,19 @@ void LoginWindow::fillFromSettings()
     } else {
         m_ui->EditULogin->setText(m_settings.text(Settings::Key::RLogin));
         m_secrets.read(Settings::name(Settings::Secret::RPassword), this, [this](std::optional<QString> password) {
-            if (password && m_ui->EditUPassword->text().isEmpty())
+            if (password && m_ui->EditUPassword->text().isEmpty()) {
                 m_ui->EditUPassword->setText(*password);
+                if (m_ui->EditUPassword->hasFocus())
+                    m_ui->EditUPassword->selectAll(); // typing replaces the remembered password
+            }
         });
     }
     m_style.applyTo(this);
     m_ui->LogVersion->setText(QStringLiteral("ver ") + SessionState::softwareVersion);
+    // A login already there: what the user types next is the password, and replaces what is there.
+    QLineEdit* first = m_ui->EditULogin->text().isEmpty() ? m_ui->EditULogin : m_ui->EditUPassword;
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
     emit opened();
 }
 

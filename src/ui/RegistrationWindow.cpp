@@ -156,5 +156,6 @@ void RegistrationWindow::showOutcome(const Registration::Input& in, qint32 eid, 
     for (QLineEdit* e : {m_ui->EditLogin, m_ui->EditPassword, m_ui->EditRepeatPassword, m_ui->Editemail, m_ui->EditDevice_model})
         e->clear();
     MessageBox::information(this, Registration::createdMessage().in(lang));
-    returnToLogin();
+    emit registered(in.login); // the login window offers the new account, not the one before
+    hide();
 }

@@ -37,6 +37,7 @@ public:
 signals:
     void opened();
     void backToLogin();
+    void registered(const QString& login);
     void closed();
 
 protected:

@@ -136,8 +136,9 @@ void VantorelApp::prepareKeyboardAccess()
     Accessibility::prepare(m_registration.get(), buttons(m_registration.get(), {"ButtonRegister", "Button2"}));
     Accessibility::prepare(m_networks.get(), buttons(m_networks.get(), {"ButtonScan", "ButtonConnect", "ButtonCancel"}));
     Accessibility::prepare(m_update.get(), buttons(m_update.get(), {"Button1", "Button2"}));
-    for (QWidget* dialog : {static_cast<QWidget*>(m_registration.get()), static_cast<QWidget*>(m_networks.get()),
-                            static_cast<QWidget*>(m_update.get())})
+    // Escape is the registration's Cancel (back to the login window): closing it ends the program.
+    Accessibility::closeOnEscape(m_registration.get(), m_registration->findChild<QAbstractButton*>(QStringLiteral("Button2")));
+    for (QWidget* dialog : {static_cast<QWidget*>(m_networks.get()), static_cast<QWidget*>(m_update.get())})
         Accessibility::closeOnEscape(dialog);
     for (auto [window, name] : {std::pair<QWidget*, const char*>{m_registration.get(), "ButtonRegister"},
                                 {m_networks.get(), "ButtonConnect"}}) {
@@ -183,6 +184,7 @@ void VantorelApp::connectWindows()
 
     QObject::connect(registration, &RegistrationWindow::opened, main, &MainWindow::showStoredServerProfile);
     QObject::connect(registration, &RegistrationWindow::backToLogin, login, &QWidget::show);
+    QObject::connect(registration, &RegistrationWindow::registered, login, &LoginWindow::showForAnotherAccount);
     QObject::connect(registration, &RegistrationWindow::closed, login, &QWidget::close);
 
     QObject::connect(m_networks.get(), &NetworksWindow::networkChosen, &main->wifiSection(), &WifiSection::setWifiNetwork);
