@@ -8,6 +8,7 @@
 #include "unit/ParamRecord.h"
 #include "unit/ParameterSaver.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -254,7 +255,6 @@ private slots:
         QCOMPARE(storing.at(0).at(1).toString().mid(4, 2), QStringLiteral("0_"));
         QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
         QVERIFY(bypass->isEnabled());
-        QVERIFY(!f.mainWindow()->settingsTab().isUserChangeMarked());
 
         // The bypass switched by hand is sent; while the unit has not taken it, the poll does not
         // switch it back.
@@ -274,12 +274,22 @@ private slots:
         QCOMPARE(storing.at(2).at(1).toString().mid(4, 2), QStringLiteral("1_"));
         QVERIFY(!bypass->isEnabledTo(f.main<QWidget>("GroupBox1")));
 
+        // A screen reader's toggle (no mouse, no key) is the user's change too, and is sent.
+        QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
+        auto* ssr1 = f.main<QCheckBox>("SwitchSSR1");
+        const bool ssrWasOn = ssr1->isChecked();
+        QAccessible::queryAccessibleInterface(ssr1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(storing.count(), 4);
+        QCOMPARE(storing.at(3).at(1).toString().mid(16, 2), ssrWasOn ? QStringLiteral("0_") : QStringLiteral("1_"));
+        QTest::qWait(1200); // polls come and go: not switched back while the unit has not taken it
+        QCOMPARE(ssr1->isChecked(), !ssrWasOn);
+
         // A relay carries the settings-tab edit that was not saved yet.
         QTRY_VERIFY_WITH_TIMEOUT(f.main<QWidget>("GroupBox1")->isEnabled(), 15000);
         f.main<QLineEdit>("EditMode2Naw")->setText(QStringLiteral("66"));
         clickBox(f.main<QCheckBox>("SwitchREL2"));
-        QTRY_COMPARE(storing.count(), 4);
-        const QString r = storing.at(3).at(1).toString();
+        QTRY_COMPARE(storing.count(), 5);
+        const QString r = storing.at(4).at(1).toString();
         QCOMPARE(r.mid(14, 2), QStringLiteral("1_"));
         QCOMPARE(r.mid(48, 4), QStringLiteral("066_"));
         QTRY_COMPARE_WITH_TIMEOUT(f.text("Info_Label"), QStringLiteral("Centrala przyjęła ustawienia."), 15000);

@@ -9,6 +9,9 @@
 #include "ui/SignalPictures.h"
 #include "ui/StatusLine.h"
 
+#include <QAbstractButton>
+#include <QSignalBlocker>
+
 #include <functional>
 
 namespace {
@@ -19,6 +22,13 @@ void setFill(QWidget* w, const QString& color, int radius = 0)
     w->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #808080; border-radius: %2px;")
                          .arg(color)
                          .arg(radius));
+}
+
+// The unit's state on a switch: shown, and no handler of the user's changes runs for it.
+void setQuietly(QAbstractButton* b, bool checked)
+{
+    const QSignalBlocker quiet(b);
+    b->setChecked(checked);
 }
 
 } // namespace
@@ -81,7 +91,7 @@ void LiveView::forgetAccount()
     // Nor its outputs: off until the next account's unit says otherwise (sending nothing).
     for (QCheckBox* output : {m_ui.SwitchBypass, m_ui.SwitchOZON, m_ui.SwitchREL1, m_ui.SwitchREL2, m_ui.SwitchSSR1, m_ui.SwitchSSR2,
                               m_ui.CheckBoxAutoBypass})
-        output->setChecked(false);
+        setQuietly(output, false);
     if (!m_holdChoice)
         m_ui.ComboRekuMode->setCurrentIndex(-1);
     m_ui.LabelTryb1->setText(none);
@@ -259,16 +269,15 @@ void LiveView::showLiveData(const LiveData& d)
         QLabel* circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
         for (size_t i = 0; i < 4; ++i)
             setFill(circles[i], io.inputs[i] ? QStringLiteral("red") : QStringLiteral("white"), 8);
-        // A state that comes from the unit runs the switches' handlers too; they send nothing
-        // because the user-change mark is clear.
+        // A state that comes from the unit is only shown: set quietly, it sends nothing.
         if (!m_holdChoice) {
-            m_ui.SwitchBypass->setChecked(io.bypass);
-            m_ui.SwitchOZON->setChecked(io.ozone);
-            m_ui.SwitchREL1->setChecked(io.relay1);
-            m_ui.SwitchREL2->setChecked(io.relay2);
-            m_ui.SwitchSSR1->setChecked(io.ssr1);
-            m_ui.SwitchSSR2->setChecked(io.ssr2);
-            m_ui.CheckBoxAutoBypass->setChecked(io.autoBypass);
+            setQuietly(m_ui.SwitchBypass, io.bypass);
+            setQuietly(m_ui.SwitchOZON, io.ozone);
+            setQuietly(m_ui.SwitchREL1, io.relay1);
+            setQuietly(m_ui.SwitchREL2, io.relay2);
+            setQuietly(m_ui.SwitchSSR1, io.ssr1);
+            setQuietly(m_ui.SwitchSSR2, io.ssr2);
+            setQuietly(m_ui.CheckBoxAutoBypass, io.autoBypass);
             // The automatic bypass leaves the bypass to the unit.
             m_ui.SwitchBypass->setEnabled(!io.autoBypass);
         }

@@ -4,7 +4,6 @@
 #include "app/PollCycle.h"
 #include "ui/SettingsTab.h"
 
-#include <QKeyEvent>
 #include <QTimer>
 
 ModeAndOutputs::ModeAndOutputs(Ui::MainWindow& ui, SettingsTab& settings, PollCycle& poll, QObject* parent)
@@ -23,24 +22,11 @@ ModeAndOutputs::ModeAndOutputs(Ui::MainWindow& ui, SettingsTab& settings, PollCy
             sendChosenMode();
     });
 
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_ui.SwitchBypass, m_ui.SwitchREL1, m_ui.SwitchREL2,
-                                                                      m_ui.SwitchSSR1, m_ui.SwitchSSR2, m_ui.CheckBoxAutoBypass})
-        b->installEventFilter(this);
     connect(m_ui.SwitchBypass, &QAbstractButton::toggled, this, &ModeAndOutputs::bypassSwitched);
     for (QAbstractButton* b : {m_ui.SwitchREL1, m_ui.SwitchREL2, m_ui.SwitchSSR1, m_ui.SwitchSSR2})
         connect(b, &QAbstractButton::toggled, this, &ModeAndOutputs::outputSwitched);
     connect(m_ui.CheckBoxAutoBypass, &QAbstractButton::toggled, this, &ModeAndOutputs::autoBypassSwitched);
     showModeName();
-}
-
-bool ModeAndOutputs::eventFilter(QObject* watched, QEvent* event)
-{
-    // The user's own change of a switch is marked before the change arrives: a mouse release, or
-    // the space bar for those who use the keyboard.
-    if (event->type() == QEvent::MouseButtonRelease
-        || (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space))
-        m_settings.markUserChange();
-    return QObject::eventFilter(watched, event);
 }
 
 void ModeAndOutputs::pauseForModeList()
@@ -75,19 +61,16 @@ void ModeAndOutputs::chooseMode(int index)
 void ModeAndOutputs::showModeName()
 {
     m_ui.LabelTryb1->setText(m_ui.ComboRekuMode->currentText());
-    m_settings.clearUserChange();
 }
 
 void ModeAndOutputs::sendUserChange(const std::function<void()>& before)
 {
-    // Only the user's own change is sent; one made by the poll finds the mark clear.
-    if (!m_settings.isUserChangeMarked())
-        return;
+    // Every change that arrives here is the user's: the poll sets these switches with their
+    // signals blocked.
     m_poll.setEnabled(false);
     before();
     m_settings.sendSettings();
     m_poll.setEnabled(true);
-    m_settings.clearUserChange();
 }
 
 void ModeAndOutputs::bypassSwitched()

@@ -9,7 +9,8 @@ class PollCycle;
 class SettingsTab;
 
 // The mode list and the switches of the first tab (bypass, automatic bypass, relays, SSRs): a
-// change the user makes there is sent at once; one the poll makes is only shown.
+// change the user makes there is sent at once, with the mouse, the keyboard or a screen reader's
+// action alike; the unit's own states are set on them quietly (LiveView) and send nothing.
 class ModeAndOutputs : public QObject
 {
     Q_OBJECT
@@ -17,9 +18,6 @@ public:
     ModeAndOutputs(Ui::MainWindow& ui, SettingsTab& settings, PollCycle& poll, QObject* parent = nullptr);
     // A mode chosen elsewhere (the tray's menu): shown and sent as if chosen from the list.
     void chooseMode(int index);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pauseForModeList();   // the list opened: no poll may change it under the user

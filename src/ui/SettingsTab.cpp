@@ -50,7 +50,6 @@ SettingsTab::SettingsTab(Ui::MainWindow& ui, SettingsForm& form, StatusLine& sta
 void SettingsTab::forgetAccount()
 {
     m_form.loadSettingsTab(UnitSettings{});
-    m_userChange = false;
     m_conflictNote = {};
 }
 
@@ -186,7 +185,6 @@ void SettingsTab::saveSettings()
         MessageBox::information(m_ui.TabItem2->window(), m);
     sendSettings();
     m_poll.setEnabled(true);
-    m_userChange = false;
 }
 
 void SettingsTab::resetFilter()

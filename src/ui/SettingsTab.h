@@ -34,11 +34,6 @@ public:
     // storing it; false when nothing was started (a field is not a number, nobody is logged in).
     bool sendSettings();
 
-    // Set when the user is about to change a switch: the change that follows is sent.
-    void markUserChange() { m_userChange = true; }
-    void clearUserChange() { m_userChange = false; }
-    bool isUserChangeMarked() const { return m_userChange; }
-
 signals:
     // A change the user sent waits for the unit (true) or the unit has it, or it never left (false).
     void userChoicePending(bool pending);
@@ -60,6 +55,5 @@ private:
     DatabaseLink& m_db;
     ParameterSaver& m_saver;
     PollCycle& m_poll;
-    bool m_userChange = false;
     Bilingual m_conflictNote; // an output the last save had to switch off, said with its outcome
 };
