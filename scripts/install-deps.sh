@@ -12,6 +12,8 @@ packages=(
   galera-4 rsync stunnel4 iproute2 procps
   pure-ftpd
   xvfb xauth
+  qt6-translations-l10n
+  at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 python3-gi
   dpkg-dev desktop-file-utils appstream
   clang libclang-rt-14-dev
 )

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(f.mainWindow()->windowTitle(), QStringLiteral("Vantorel 2025 rev.2.09"));
         QCOMPARE(f.text("LabelSoftware"), QStringLiteral("Software ver: 2.09"));
         QCOMPARE(f.text("LabelFirmware"), QStringLiteral("Firmware ver: 0.00"));
-        QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Not Connected"));
+        QCOMPARE(f.main<QGroupBox>("GroupBoxConnected")->title(), QStringLiteral("Nie Połaczono"));
         QCOMPARE(f.text("Info_Label"), QStringLiteral("Nie zalogowano: działają tylko funkcje lokalne."));
         QVERIFY(!poll.isEnabled());
 

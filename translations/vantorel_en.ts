@@ -161,12 +161,12 @@
         </translation>
     </message>
     <message>
-        <source>Okres historii</source>
-        <translation>History period</translation>
-    </message>
-    <message>
         <source>Wykres: %1</source>
         <translation>Chart: %1</translation>
+    </message>
+    <message>
+        <source>Okres:</source>
+        <translation>Period:</translation>
     </message>
 </context>
 <context>
@@ -447,14 +447,6 @@
         <translation>Show</translation>
     </message>
     <message>
-        <source>Scan..</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Update..</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Wi-Fi type</source>
         <translation type="unfinished"></translation>
     </message>
@@ -472,7 +464,7 @@
     </message>
     <message>
         <source>Jesli wiecej niz 19C</source>
-        <translation>If more than 19C</translation>
+        <translation>If More Than 19 C</translation>
     </message>
     <message>
         <source>OFF</source>
@@ -811,10 +803,6 @@
         <translation>Basic Mode:</translation>
     </message>
     <message>
-        <source>Mode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Wyjscie</source>
         <translation>Output</translation>
     </message>
@@ -969,6 +957,22 @@
             <numerusform>(about %n days)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Skanuj..</source>
+        <translation>Scan..</translation>
+    </message>
+    <message>
+        <source>Aktualizuj..</source>
+        <translation>Update..</translation>
+    </message>
+    <message>
+        <source>Tryb</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Strony okna</source>
+        <translation>Window pages</translation>
+    </message>
 </context>
 <context>
     <name>NetworksWindow</name>
@@ -979,18 +983,6 @@
     <message>
         <source>Lista Sieci Wi-Fi</source>
         <translation>Wi-Fi Network List</translation>
-    </message>
-    <message>
-        <source>Network Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Auth Mode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Signal</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Wcisnij (Skanuj) aby rozpoczac wyszukiwanie dostepnych sieci Wi-Fi </source>
@@ -1011,6 +1003,18 @@
     <message>
         <source>Anuluj</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nazwa sieci</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>Zabezpieczenie</source>
+        <translation>Auth Mode</translation>
+    </message>
+    <message>
+        <source>Sygnał</source>
+        <translation>Signal</translation>
     </message>
 </context>
 <context>
@@ -1068,8 +1072,8 @@
         <translation>Register</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1114,18 +1118,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>YES</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Functions ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Vantorel Firmware.  (Wykonywac w trybie konfiguracji.)</source>
         <translation>Vantorel Firmware.  (Run in configuration mode.)</translation>
     </message>
@@ -1134,19 +1126,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>File Name:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>0 %</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Mode ON</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Config Mode OFF</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1156,6 +1136,38 @@
     <message>
         <source>ESP32 WiFi Firmware.   (Wykonywac w trybie Normalnym, Zalogowanym..)</source>
         <translation>ESP32 WiFi Firmware.   (Run in Normal mode, logged in..)</translation>
+    </message>
+    <message>
+        <source>TAK</source>
+        <translation>YES</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nowe Funkcje.</source>
+        <translation>New Functions.</translation>
+    </message>
+    <message>
+        <source>Nazwa Pliku:</source>
+        <translation>File Name:</translation>
+    </message>
+    <message>
+        <source>Obrazy oprogramowania centrali</source>
+        <translation>Unit firmware images</translation>
+    </message>
+    <message>
+        <source>Tryb konfiguracji WŁ</source>
+        <translation>Config Mode ON</translation>
+    </message>
+    <message>
+        <source>Tryb konfiguracji WYŁ</source>
+        <translation>Config Mode OFF</translation>
+    </message>
+    <message>
+        <source>Obrazy oprogramowania modułu Wi-Fi</source>
+        <translation>Wi-Fi module firmware images</translation>
     </message>
 </context>
 </TS>

@@ -18,3 +18,9 @@ struct Bilingual
 
     QString in(Language lang) const { return lang == Language::English ? en : pl; }
 };
+
+// Two texts one after the other, in each language.
+inline Bilingual operator+(const Bilingual& a, const Bilingual& b)
+{
+    return {a.pl + b.pl, a.en + b.en};
+}

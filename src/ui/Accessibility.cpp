@@ -1,9 +1,12 @@
 #include "ui/Accessibility.h"
 
+#include "ui/AccessibleInterfaces.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -168,12 +171,19 @@ void nameFromLayout(QWidget* field, Namer& namer)
         rowLabel->setBuddy(field); // the label's own text: it follows the language by itself
         return;
     }
+    // A list box is heard by its value on Linux: its labels reach a screen reader as relations.
+    const bool listBox = qobject_cast<QComboBox*>(field) != nullptr;
     if (rowLabel || columnLabel || leading) {
         namer.composites << Namer::Composite{field, {leading, rowLabel, columnLabel}};
+        if (listBox)
+            AccessibleInterfaces::setLabels(field, {leading, rowLabel, columnLabel});
         return;
     }
-    if (QGroupBox* group = enclosingGroup(field))
+    if (QGroupBox* group = enclosingGroup(field)) {
         namer.composites << Namer::Composite{field, {group}};
+        if (listBox)
+            AccessibleInterfaces::setLabels(field, {group});
+    }
 }
 
 } // namespace

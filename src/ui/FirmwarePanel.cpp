@@ -8,6 +8,7 @@
 #include "firmware/FirmwareInstaller.h"
 #include "firmware/UpdateService.h"
 #include "ui/FileDialog.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageBox.h"
 #include "ui/WifiHelp.h"
 #include "unit/CommandWord.h"
@@ -75,6 +76,9 @@ void FirmwarePanel::prepareForShow()
 {
     m_ui.Button_ConfigON->setVisible(m_session.isLoginOk);
     m_ui.Button_ConfigOFF->setVisible(m_session.isLoginOk);
+    // Neither is offered until the unit's flag has been read: either could be the wrong one.
+    m_ui.Button_ConfigON->setEnabled(false);
+    m_ui.Button_ConfigOFF->setEnabled(false);
     m_selectedRow = 5;
 }
 
@@ -95,32 +99,28 @@ void FirmwarePanel::fillImageList()
 void FirmwarePanel::showImageDownload(const QString& file, qint64 received, qint64 total)
 {
     // The bar and both labels by it say the same thing: the figure beside the bar is the bar's.
-    const Language lang = m_session.language;
     if (total <= 0) {
         // A server that does not say the size: a busy bar and the kibibytes so far, not a 0 % that never moves.
         const QString kib = QString::number(received / 1024);
-        m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Pobieranie %1: %2 KiB").arg(file, kib),
-                                              QStringLiteral("Downloading %1: %2 KiB").arg(file, kib)}
-                                        .in(lang));
-        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Pobrano: %1 KiB").arg(kib), QStringLiteral("Downloaded: %1 KiB").arg(kib)}.in(lang));
+        InterfaceLanguage::setText(m_ui.LabelFirmware, Bilingual{QStringLiteral("Pobieranie %1: %2 KiB").arg(file, kib),
+                                                                 QStringLiteral("Downloading %1: %2 KiB").arg(file, kib)});
+        InterfaceLanguage::setText(m_ui.Labelproc, Bilingual{QStringLiteral("Pobrano: %1 KiB").arg(kib), QStringLiteral("Downloaded: %1 KiB").arg(kib)});
         m_ui.ProgressBarFirmware->setRange(0, 0);
         return;
     }
     const int percent = static_cast<int>(std::clamp<qint64>(received * 100 / total, 0, 100));
-    m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Pobieranie %1: %2 %").arg(file).arg(percent),
-                                          QStringLiteral("Downloading %1: %2 %").arg(file).arg(percent)}
-                                    .in(lang));
-    m_ui.Labelproc->setText(Bilingual{QStringLiteral("Pobrano: %1%").arg(percent), QStringLiteral("Downloaded: %1%").arg(percent)}.in(lang));
+    InterfaceLanguage::setText(m_ui.LabelFirmware, Bilingual{QStringLiteral("Pobieranie %1: %2 %").arg(file).arg(percent),
+                                                             QStringLiteral("Downloading %1: %2 %").arg(file).arg(percent)});
+    InterfaceLanguage::setText(m_ui.Labelproc, Bilingual{QStringLiteral("Pobrano: %1%").arg(percent), QStringLiteral("Downloaded: %1%").arg(percent)});
     m_ui.ProgressBarFirmware->setRange(0, 100);
     m_ui.ProgressBarFirmware->setValue(percent);
 }
 
 void FirmwarePanel::showSelected(const QString& what)
 {
-    m_ui.LabelFirmware->setText(Bilingual{QStringLiteral("Wybrano ") + what + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
-                                          QStringLiteral("Selected ") + what
-                                              + QStringLiteral(" Are you sure you want to download and install the firmware?")}
-                                    .in(m_session.language));
+    InterfaceLanguage::setText(m_ui.LabelFirmware, Bilingual{QStringLiteral("Wybrano ") + what + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
+                                                             QStringLiteral("Selected ") + what
+                                                                 + QStringLiteral(" Are you sure you want to download and install the firmware?")});
 }
 
 void FirmwarePanel::selectImage(int row)
@@ -228,29 +228,27 @@ void FirmwarePanel::showTransferStep(const ImageTransfer::Event& e)
     switch (e.kind) {
     case Kind::Started:
         m_ui.ProgressBarFirmware2->setValue(0);
-        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Wysłano: 0%"), QStringLiteral("Upload: 0%")}.in(m_session.language));
-        m_ui.Labelproc2->setText(Bilingual{QStringLiteral("Programowanie: 0%"), QStringLiteral("Programming: 0%")}.in(m_session.language));
-        m_ui.LabelFirmware->setText(e.text.in(m_session.language));
+        InterfaceLanguage::setText(m_ui.Labelproc, Bilingual{QStringLiteral("Wysłano: 0%"), QStringLiteral("Upload: 0%")});
+        InterfaceLanguage::setText(m_ui.Labelproc2, Bilingual{QStringLiteral("Programowanie: 0%"), QStringLiteral("Programming: 0%")});
+        InterfaceLanguage::setText(m_ui.LabelFirmware, e.text);
         m_ui.ProgressBarFirmware->setRange(0, static_cast<int>(qMax<qint64>(e.total, 1)));
         m_ui.ProgressBarFirmware->setValue(0);
         break;
     case Kind::BlockSent:
         m_ui.ProgressBarFirmware->setValue(static_cast<int>(e.current));
-        m_ui.Labelproc->setText(Bilingual{QStringLiteral("Wysłano: %1%").arg(e.percent), QStringLiteral("Upload: %1%").arg(e.percent)}
-                                    .in(m_session.language));
+        InterfaceLanguage::setText(m_ui.Labelproc, Bilingual{QStringLiteral("Wysłano: %1%").arg(e.percent), QStringLiteral("Upload: %1%").arg(e.percent)});
         break;
     case Kind::Programming:
         m_ui.ProgressBarFirmware2->setValue(e.percent);
-        m_ui.Labelproc2->setText(Bilingual{QStringLiteral("Programowanie: %1%").arg(e.percent),
-                                           QStringLiteral("Programming: %1%").arg(e.percent)}
-                                     .in(m_session.language));
+        InterfaceLanguage::setText(m_ui.Labelproc2, Bilingual{QStringLiteral("Programowanie: %1%").arg(e.percent),
+                                                              QStringLiteral("Programming: %1%").arg(e.percent)});
         break;
     case Kind::Message:
         // Not a blocking box: the steps still queued behind it must not run inside its loop.
         MessageBox::notify(window(), e.text.in(m_session.language), [] {});
         break;
     case Kind::Label:
-        m_ui.LabelFirmware->setText(e.text.in(m_session.language));
+        InterfaceLanguage::setText(m_ui.LabelFirmware, e.text);
         break;
     case Kind::OlderImage:
         m_olderImage = e; // asked about when the transfer has ended

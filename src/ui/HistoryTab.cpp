@@ -1,7 +1,9 @@
 #include "ui/HistoryTab.h"
 
 #include "history/HistoryStore.h"
+#include "ui/AccessibleInterfaces.h"
 #include "ui/FileDialog.h"
+#include "ui/InterfaceLanguage.h"
 
 #include <QChart>
 #include <QChartView>
@@ -91,14 +93,19 @@ HistoryTab::HistoryTab(HistoryStore& store, QWidget* parent) : QWidget(parent), 
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
+    m_rangeLabel = new QLabel(this);
+    m_rangeLabel->setObjectName(QStringLiteral("LabelHistoryRange"));
     m_range = new QComboBox(this);
     m_range->setObjectName(QStringLiteral("ComboHistoryRange"));
+    m_rangeLabel->setBuddy(m_range);
+    AccessibleInterfaces::setLabels(m_range, {m_rangeLabel}); // a list box is heard by its labels
     m_range->addItems({QString(), QString(), QString(), QString()});
     m_export = new QPushButton(this);
     m_export->setObjectName(QStringLiteral("ButtonHistoryExport"));
     m_readout = new QLabel(this);
     m_readout->setObjectName(QStringLiteral("LabelHistoryReadout"));
     m_readout->setMinimumWidth(300);
+    bar->addWidget(m_rangeLabel);
     bar->addWidget(m_range);
     bar->addWidget(m_readout, 1);
     bar->addWidget(m_export);
@@ -137,10 +144,10 @@ void HistoryTab::retranslate()
     m_range->setItemText(1, tr("Ostatnie 7 dni"));
     m_range->setItemText(2, tr("Ostatnie 30 dni"));
     m_range->setItemText(3, tr("Ostatni rok"));
+    m_rangeLabel->setText(tr("Okres:"));
     m_export->setText(tr("Eksportuj CSV…"));
     m_empty->setText(tr("Brak historii w tym okresie: zapisuje się podczas pracy programu."));
     const QString titles[] = {tr("Temperatury i odzysk"), tr("Wentylatory"), tr("Wilgotność i ciśnienie")};
-    m_range->setAccessibleName(tr("Okres historii"));
     for (size_t i = 0; i < m_views.size(); ++i) {
         m_views[i]->chart()->setTitle(titles[i]);
         m_views[i]->setAccessibleName(tr("Wykres: %1").arg(titles[i]));
@@ -297,8 +304,8 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
 void HistoryTab::showReadout(const QPointF& point, const QString& label, const QString& unit)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
-    m_readout->setText(QLocale().toString(at, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" — ") + label + QStringLiteral(": ")
-                       + QLocale().toString(point.y(), 'f', 1) + u' ' + unit);
+    m_readout->setText(InterfaceLanguage::locale().toString(at, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" — ") + label + QStringLiteral(": ")
+                       + InterfaceLanguage::locale().toString(point.y(), 'f', 1) + u' ' + unit);
 }
 
 void HistoryTab::exportRange()

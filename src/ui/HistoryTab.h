@@ -53,6 +53,7 @@ private:
     void showReadout(const QPointF& point, const QString& label, const QString& unit);
 
     HistoryStore& m_store;
+    QLabel* m_rangeLabel = nullptr;
     QComboBox* m_range = nullptr;
     QPushButton* m_export = nullptr;
     QLabel* m_readout = nullptr;

@@ -1,11 +1,14 @@
 #include "ui/InterfaceLanguage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTranslator>
@@ -46,6 +49,36 @@ QTranslator& english()
     return translator;
 }
 
+// Qt's own texts (the buttons of a question, the file dialog): they are English as Qt is built.
+QTranslator& qtOwnPolish()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+const char* const tipPl = "vantorel-tip-pl";
+const char* const tipEn = "vantorel-tip-en";
+const char* const descriptionPl = "vantorel-description-pl";
+const char* const descriptionEn = "vantorel-description-en";
+const char* const textPl = "vantorel-text-pl";
+const char* const textEn = "vantorel-text-en";
+
+void showHints(QWidget* w, Language language)
+{
+    const bool english = language == Language::English;
+    if (w->property(tipPl).isValid())
+        w->setToolTip(w->property(english ? tipEn : tipPl).toString());
+    if (w->property(descriptionPl).isValid())
+        w->setAccessibleDescription(w->property(english ? descriptionEn : descriptionPl).toString());
+    // A label's text, while it still says what was written through setText below.
+    if (auto* label = qobject_cast<QLabel*>(w); label && w->property(textPl).isValid()) {
+        const QString pl = w->property(textPl).toString();
+        const QString en = w->property(textEn).toString();
+        if (label->text() == pl || label->text() == en)
+            label->setText(english ? en : pl);
+    }
+}
+
 Language& currentLanguage()
 {
     static Language language = Language::Polish;
@@ -70,6 +103,7 @@ void track(QWidget* window, const char* context)
     for (QWidget* w : widgets) {
         add(form, w, [w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); });
         add(form, w, [w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); });
+        add(form, w, [w] { return w->accessibleName(); }, [w](const QString& t) { w->setAccessibleName(t); });
         if (auto* label = qobject_cast<QLabel*>(w))
             add(form, w, [label] { return label->text(); }, [label](const QString& t) { label->setText(t); });
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -111,15 +145,70 @@ void apply(Language language)
             text.shown = translated;
         }
     }
-    // Installing or removing the translator tells every widget; removing one that was not there
+    QLocale::setDefault(locale()); // dates and numbers as the interface says them
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        showHints(top, language);
+        for (QWidget* w : top->findChildren<QWidget*>())
+            showHints(w, language);
+    }
+    // Installing or removing a translator tells every widget; removing one that was not there
     // would not, so the change is announced by hand then.
     const bool removed = QCoreApplication::removeTranslator(&translator);
+    const bool removedQt = QCoreApplication::removeTranslator(&qtOwnPolish());
+    QTranslator& qt = qtOwnPolish();
     if (language == Language::English) {
         QCoreApplication::installTranslator(&translator);
-    } else if (!removed) {
-        QEvent change(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    } else if (!qt.isEmpty() || qt.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qt);
+    } else {
+        qWarning("Qt's own Polish texts are not installed (qtbase_pl.qm): its dialogs speak English");
+        if (!removed && !removedQt) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+        }
     }
+}
+
+Bilingual formText(const QLabel* label)
+{
+    for (const Form& form : forms())
+        for (const Text& text : form.texts)
+            if (text.widget == label && text.get() == label->text()) {
+                QTranslator& translator = english();
+                if (translator.isEmpty())
+                    (void)translator.load(QStringLiteral(":/i18n/vantorel_en.qm"));
+                const QString en = translator.translate(form.context.constData(), text.source.toUtf8().constData());
+                return {text.source, en.isEmpty() ? text.source : en};
+            }
+    return {label->text(), label->text()};
+}
+
+QLocale locale()
+{
+    return currentLanguage() == Language::English ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                                  : QLocale(QLocale::Polish, QLocale::Poland);
+}
+
+void setToolTip(QWidget* w, const std::optional<Bilingual>& tip)
+{
+    w->setProperty(tipPl, tip ? tip->pl : QString());
+    w->setProperty(tipEn, tip ? tip->en : QString());
+    showHints(w, currentLanguage());
+}
+
+void setText(QLabel* label, const Bilingual& text)
+{
+    label->setProperty(textPl, text.pl);
+    label->setProperty(textEn, text.en);
+    label->setText(text.in(currentLanguage()));
+}
+
+void setDescription(QWidget* w, const std::optional<Bilingual>& description)
+{
+    w->setProperty(descriptionPl, description ? description->pl : QString());
+    w->setProperty(descriptionEn, description ? description->en : QString());
+    showHints(w, currentLanguage());
 }
 
 Language current()

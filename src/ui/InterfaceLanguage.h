@@ -2,6 +2,10 @@
 
 #include "base/Bilingual.h"
 
+#include <optional>
+
+class QLabel;
+class QLocale;
 class QWidget;
 
 // The language of the whole interface. The forms are written in Polish; English comes from the
@@ -14,7 +18,18 @@ namespace InterfaceLanguage {
 // Remembers the texts of `window`'s form, right after setupUi; `context` is the form's class name.
 void track(QWidget* window, const char* context);
 
+// Also Qt's own texts (its Polish from the system's Qt translations) and the default locale.
 void apply(Language language);
 Language current();
+// What `label` says as its form wrote it, in both languages (its shown text when the program wrote it).
+Bilingual formText(const QLabel* label);
+// Dates and numbers in the interface's language, not the system's.
+QLocale locale();
+
+// A tooltip or a screen reader's description written by the program: it follows the language.
+void setToolTip(QWidget* w, const std::optional<Bilingual>& tip);
+void setDescription(QWidget* w, const std::optional<Bilingual>& description);
+// A label's text in both languages: shown in the language of the moment until something else is written there.
+void setText(QLabel* label, const Bilingual& text);
 
 } // namespace InterfaceLanguage

@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "cloud/LastReport.h"
 #include "cloud/LiveData.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/SignalPictures.h"
 #include "ui/StatusLine.h"
 
@@ -60,8 +61,7 @@ LiveView::LiveView(Ui::MainWindow& ui, StatusLine& status, SessionState& session
 
 void LiveView::clear()
 {
-    setConnected(false);
-    m_ui.GroupBoxConnected->setTitle(QStringLiteral("Not Connected"));
+    setConnected(false); // (its caption in the interface's language)
     for (QWidget* c : {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4})
         setFill(c, QStringLiteral("white"), 8);
     // Nothing is known before the first record.
@@ -237,10 +237,10 @@ void LiveView::holdUserChoice(bool hold)
     for (QWidget* w : choices) {
         w->setProperty("pending", hold);
         w->setStyleSheet(hold ? QStringLiteral("color: #e0a030;") : QString()); // amber: chosen, not yet taken
-        const QString waiting =
-            hold ? Bilingual{QStringLiteral("Czeka na centralę"), QStringLiteral("Waiting for the unit")}.in(m_session.language) : QString();
-        w->setToolTip(waiting);
-        w->setAccessibleDescription(waiting); // the amber colour, said
+        const auto waiting = hold ? std::optional<Bilingual>{{QStringLiteral("Czeka na centralę"), QStringLiteral("Waiting for the unit")}}
+                                  : std::nullopt;
+        InterfaceLanguage::setToolTip(w, waiting);
+        InterfaceLanguage::setDescription(w, waiting); // the amber colour, said
 
     }
 }

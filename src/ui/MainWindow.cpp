@@ -60,7 +60,7 @@ MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStor
     m_liveView = std::make_unique<LiveView>(*m_ui, *m_status, session, clock);
     m_wifiSection = std::make_unique<WifiSection>(*m_ui, *m_status, settings, secrets, session, services);
     m_settingsForm = std::make_unique<SettingsForm>(*m_ui, *this, session);
-    connect(m_settingsForm.get(), &SettingsForm::valueReplaced, this, [this](const Bilingual& said) { m_status->show(said); });
+    connect(m_settingsForm.get(), &SettingsForm::valueReplaced, this, [this](const Bilingual& said) { m_status->note(said); });
     m_settingsTab = std::make_unique<SettingsTab>(*m_ui, *m_settingsForm, *m_status, session, services.database(),
                                                   services.saver(), services.poll());
     m_modeAndOutputs = std::make_unique<ModeAndOutputs>(*m_ui, *m_settingsTab, services.poll());
@@ -159,8 +159,10 @@ void MainWindow::retranslate()
 {
     m_status->retranslate();
     m_liveView->retranslate();
-    m_settingsForm->showRanges();
+    m_settingsForm->retranslate();
+    m_wifiSection->retranslate();
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
+    m_ui->TabControl1->tabBar()->setAccessibleName(tr("Strony okna"));
     m_ui->LabelTryb1->setText(m_ui->ComboRekuMode->currentText()); // the mode's name, as its list now says it
     if (m_sessionOpen)
         showFilterForecast();
@@ -191,7 +193,7 @@ void MainWindow::showFilterForecast()
             break;
         case FilterForecast::Estimate::Kind::Date:
             m_ui->LabelFilterForecast->setText(tr("(dni do wymiany: około %n)", nullptr, e.daysLeft));
-            m_ui->LabelFilterForecast->setToolTip(QLocale().toString(e.emptyUtc.toLocalTime().date(), QLocale::LongFormat));
+            m_ui->LabelFilterForecast->setToolTip(InterfaceLanguage::locale().toString(e.emptyUtc.toLocalTime().date(), QLocale::LongFormat));
             break;
         }
     });

@@ -77,15 +77,13 @@ void NetworksWindow::showEvent(QShowEvent* event)
 void NetworksWindow::scanNetworks()
 {
     m_ui->StringGrid1->setCurrentCell(-1, -1);
-    m_ui->LabelNet->setText(Bilingual{QStringLiteral("Wyszukiwanie Sieci.. Prosze Czekac ....."),
-                                      QStringLiteral("Searching For Networks..  Please Wait ....")}
-                                .in(m_session.language));
+    InterfaceLanguage::setText(m_ui->LabelNet, Bilingual{QStringLiteral("Wyszukiwanie Sieci.. Prosze Czekac ....."),
+                                                         QStringLiteral("Searching For Networks..  Please Wait ....")});
     m_ui->ButtonConnect->setEnabled(false);
     m_ui->ButtonScan->setEnabled(false);
     m_device.post(
         this, [](DeviceClient& c, const DeviceStatus& status) { return Exchanges::scanNetworks(c, status); },
         [this](Exchanges::Scan scan) {
-            const Language lang = m_session.language;
             m_session.wifiConnected = scan.connected;
             m_ui->ButtonScan->setEnabled(true);
             if (!scan.headerArrived || !scan.headerValid || !scan.complete) {
@@ -96,15 +94,13 @@ void NetworksWindow::scanNetworks()
                 m_selectedRow = -1;
             }
             if (!scan.headerArrived) {
-                m_ui->LabelNet->setText(Bilingual{QStringLiteral("Brak Danych.. Prosze sprawdzic polaczenie."),
-                                                  QStringLiteral("No Data.. Please check connection.")}
-                                            .in(lang));
+                InterfaceLanguage::setText(m_ui->LabelNet, Bilingual{QStringLiteral("Brak Danych.. Prosze sprawdzic polaczenie."),
+                                                                     QStringLiteral("No Data.. Please check connection.")});
                 return;
             }
             if (!scan.headerValid || !scan.complete) {
-                m_ui->LabelNet->setText(Bilingual{QStringLiteral("Odpowiedź centrali jest uszkodzona. Spróbuj ponownie."),
-                                                  QStringLiteral("The unit's reply is damaged. Please try again.")}
-                                            .in(lang));
+                InterfaceLanguage::setText(m_ui->LabelNet, Bilingual{QStringLiteral("Odpowiedź centrali jest uszkodzona. Spróbuj ponownie."),
+                                                                     QStringLiteral("The unit's reply is damaged. Please try again.")});
                 return;
             }
             m_ui->StringGrid1->setRowCount(1);
@@ -120,7 +116,7 @@ void NetworksWindow::scanNetworks()
                     setCell(m_ui->StringGrid3, r, n.signal.isEmpty() ? QString() : n.signal + QStringLiteral(" dBm"));
                 }
             }
-            m_ui->LabelNet->setText(Bilingual{QStringLiteral("Wyszukiwanie Zakonczone."), QStringLiteral("Searching Done.")}.in(lang));
+            InterfaceLanguage::setText(m_ui->LabelNet, Bilingual{QStringLiteral("Wyszukiwanie Zakonczone."), QStringLiteral("Searching Done.")});
         });
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/SessionState.h"
 #include "cloud/NumberText.h"
+#include "ui/InterfaceLanguage.h"
 #include "unit/Limits.h"
 #include "unit/ParamRecord.h"
 
@@ -10,19 +11,32 @@ using namespace UnitSettingsFields;
 
 namespace {
 
-// An edit as the user knows it: a fan level by its mode, any other by its caption.
-Bilingual editName(const QString& object)
+Bilingual withoutColon(Bilingual text)
 {
-    for (int m = 0; m < 8; ++m)
-        for (bool supply : {true, false})
-            if (object == fanObject(m, supply))
-                return {QStringLiteral("Tryb %1, %2").arg(m + 1).arg(supply ? QStringLiteral("nawiew") : QStringLiteral("wywiew")),
-                        QStringLiteral("Mode %1, %2").arg(m + 1).arg(supply ? QStringLiteral("supply") : QStringLiteral("extract"))};
-    const QString caption = SettingsForm::caption(object);
-    return {caption, caption};
+    for (QString* t : {&text.pl, &text.en}) {
+        *t = t->trimmed();
+        if (t->endsWith(u':'))
+            t->chop(1);
+    }
+    return text;
 }
 
 } // namespace
+
+// An edit as the user sees it named: a fan level by its row's mode and its column, any other by its caption.
+Bilingual SettingsForm::editName(const QString& object) const
+{
+    for (int m = 0; m < 8; ++m)
+        for (bool supply : {true, false})
+            if (object == fanObject(m, supply)) {
+                const Bilingual mode = withoutColon(InterfaceLanguage::formText(control<QLabel>(QStringLiteral("LabelMode%1").arg(m + 1))));
+                const Bilingual column = withoutColon(
+                    InterfaceLanguage::formText(supply ? m_ui.LabelNawHead : m_ui.LabelWywHead));
+                return mode + Bilingual{QStringLiteral(" / "), QStringLiteral(" / ")} + column;
+            }
+    const QString caption = SettingsForm::caption(object);
+    return {caption, caption};
+}
 
 SettingsForm::SettingsForm(Ui::MainWindow& ui, QWidget& window, const SessionState& session, QObject* parent)
     : QObject(parent), m_ui(ui), m_window(window), m_session(session)
@@ -73,10 +87,9 @@ void SettingsForm::selectClamped(QComboBox* list, int index)
     if (list->property("clamped").toBool() == clamped && (clamped || list->styleSheet().isEmpty()))
         return;
     list->setProperty("clamped", clamped);
-    list->setToolTip(clamped ? Bilingual{QStringLiteral("Centrala zgłosiła wartość spoza listy (%1); pokazano najbliższą.").arg(index),
-                                         QStringLiteral("The unit reported a value outside the list (%1); the nearest is shown.").arg(index)}
-                                   .in(m_session.language)
-                             : QString());
+    InterfaceLanguage::setToolTip(list, clamped ? std::optional<Bilingual>{{QStringLiteral("Centrala zgłosiła wartość spoza listy (%1); pokazano najbliższą.").arg(index),
+                                                                           QStringLiteral("The unit reported a value outside the list (%1); the nearest is shown.").arg(index)}}
+                                                : std::nullopt);
     list->setStyleSheet(clamped ? QStringLiteral("color: #e0a030;") : QString());
 }
 
@@ -84,9 +97,8 @@ void SettingsForm::showRanges()
 {
     for (QLineEdit* e : m_ui.TabItem2->findChildren<QLineEdit*>())
         if (const auto r = Limits::rangeFor(e->objectName()))
-            e->setToolTip(Bilingual{QStringLiteral("Dozwolone %1–%2 (poza zakresem: %3)").arg(r->min).arg(r->max).arg(r->replacement),
-                                    QStringLiteral("Allowed %1–%2 (outside: %3)").arg(r->min).arg(r->max).arg(r->replacement)}
-                              .in(m_session.language));
+            InterfaceLanguage::setToolTip(e, Bilingual{QStringLiteral("Dozwolone %1–%2 (poza zakresem: %3)").arg(r->min).arg(r->max).arg(r->replacement),
+                                                       QStringLiteral("Allowed %1–%2 (outside: %3)").arg(r->min).arg(r->max).arg(r->replacement)});
 }
 
 QString SettingsForm::caption(const QString& objectName)
@@ -130,6 +142,12 @@ void SettingsForm::loadSettingsTab(const UnitSettings& s)
     }
     m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(s.summerTemp, m_session.language == Language::English));
     updateDependents();
+}
+
+void SettingsForm::retranslate()
+{
+    showRanges();
+    m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(m_ui.EditSummerTemp->text(), m_session.language == Language::English));
 }
 
 UnitSettings SettingsForm::readSettingsTab() const

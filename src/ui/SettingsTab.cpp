@@ -5,6 +5,7 @@
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "cloud/DatabaseLink.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageBox.h"
 #include "ui/SettingsForm.h"
 #include "ui/StatusLine.h"
@@ -127,7 +128,7 @@ bool SettingsTab::sendSettings()
     m_conflictNote = switchedOff ? Bilingual{QStringLiteral(" "), QStringLiteral(" ")} + *switchedOff : Bilingual{};
     // The box the rule cleared says why, until the user ticks it again.
     if (switchedOff)
-        (heaterWasOn && !s.nagrzewnicaW ? m_ui.CheckBoxNagrzewnicaW : m_ui.CheckboxGWC)->setToolTip(switchedOff->in(m_session.language));
+        InterfaceLanguage::setToolTip(heaterWasOn && !s.nagrzewnicaW ? m_ui.CheckBoxNagrzewnicaW : m_ui.CheckboxGWC, switchedOff);
     m_status.working(savingText + m_conflictNote);
     m_saver.save(m_session.login, record.record);
     emit userChoicePending(true);

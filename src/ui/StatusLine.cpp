@@ -1,24 +1,54 @@
 #include "ui/StatusLine.h"
 
+#include "ui/AccessibleInterfaces.h"
+
 #include <QLabel>
 
 StatusLine::StatusLine(QLabel* label, std::function<Language()> language, QObject* parent)
     : QObject(parent), m_label(label), m_language(std::move(language))
 {
     m_delayed.setSingleShot(true);
-    connect(&m_delayed, &QTimer::timeout, this, [this] { setText(m_next); });
+    connect(&m_delayed, &QTimer::timeout, this, [this] { showNews(m_next); });
+    m_newsExpiry.setSingleShot(true);
+    connect(&m_newsExpiry, &QTimer::timeout, this, [this] {
+        if (m_news && current() && current()->pl == m_news->pl)
+            setText(std::nullopt, QString());
+        m_news.reset();
+        if (!m_working)
+            m_note.reset(); // no save took it along: old news by now
+    });
+}
+
+Bilingual StatusLine::withNote(const Bilingual& text) const
+{
+    return m_note ? text + Bilingual{QStringLiteral(" — "), QStringLiteral(" — ")} + *m_note : text;
+}
+
+void StatusLine::showNews(const Bilingual& text)
+{
+    const Bilingual shown = withNote(text);
+    m_note.reset(); // said with the outcome: its news ends with it
+    setText(shown);
+    m_news = shown;
+    m_newsExpiry.start(m_newsMs);
 }
 
 void StatusLine::setText(const std::optional<Bilingual>& text, const QString& single)
 {
     m_shown = text;
-    m_label->setText(text ? text->in(m_language()) : single);
+    const QString now = text ? text->in(m_language()) : single;
+    if (now == m_label->text())
+        return;
+    m_label->setText(now);
+    if (!now.isEmpty())
+        AccessibleInterfaces::announce(m_label); // heard wherever the focus is
 }
 
 void StatusLine::working(const Bilingual& text)
 {
     m_delayed.stop();
-    setText(text);
+    m_newsExpiry.stop();
+    setText(withNote(text));
     m_since.start();
     m_working = true;
 }
@@ -28,7 +58,8 @@ void StatusLine::outcome(const Bilingual& text)
     const qint64 shown = m_working ? m_since.elapsed() : m_minimumWorkingMs;
     m_working = false;
     if (shown >= m_minimumWorkingMs) {
-        show(text);
+        m_delayed.stop();
+        showNews(text);
         return;
     }
     m_next = text;
@@ -38,6 +69,7 @@ void StatusLine::outcome(const Bilingual& text)
 void StatusLine::show(const Bilingual& text)
 {
     m_delayed.stop();
+    m_newsExpiry.stop();
     m_working = false;
     setText(text);
 }
@@ -45,8 +77,19 @@ void StatusLine::show(const Bilingual& text)
 void StatusLine::show(const QString& text)
 {
     m_delayed.stop();
+    m_newsExpiry.stop();
     m_working = false;
     setText(std::nullopt, text);
+}
+
+void StatusLine::note(const Bilingual& text)
+{
+    m_delayed.stop();
+    m_working = false;
+    m_note = text;
+    setText(text);
+    m_news = text;
+    m_newsExpiry.start(m_newsMs);
 }
 
 std::optional<Bilingual> StatusLine::current() const

@@ -27,6 +27,12 @@ public:
     void show(const Bilingual& text);
     // A text in one language only (a server's or a device's own words).
     void show(const QString& text);
+    // Something the user should not miss (a typed value replaced): it stays said, after what
+    // the next work and its outcome say, until that outcome has been read.
+    void note(const Bilingual& text);
+    // An outcome or a note is news: it goes after this long, so that it is not read later as
+    // news of something else. A state (connected, waiting) stays while it holds.
+    void setNewsMs(int ms) { m_newsMs = ms; }
     void clear() { show(QString()); }
 
     // What the line shows, when it is a text in both languages.
@@ -37,6 +43,8 @@ public:
 
 private:
     void setText(const std::optional<Bilingual>& text, const QString& single = {});
+    void showNews(const Bilingual& text);
+    Bilingual withNote(const Bilingual& text) const;
 
     QLabel* m_label;
     std::function<Language()> m_language;
@@ -46,10 +54,8 @@ private:
     Bilingual m_next;
     bool m_working = false;
     int m_minimumWorkingMs = 800;
+    std::optional<Bilingual> m_note;
+    std::optional<Bilingual> m_news; // the outcome or note shown, until it goes
+    QTimer m_newsExpiry;
+    int m_newsMs = 60000;
 };
-
-// Two texts one after the other, in each language.
-inline Bilingual operator+(const Bilingual& a, const Bilingual& b)
-{
-    return {a.pl + b.pl, a.en + b.en};
-}

@@ -8,6 +8,7 @@
 #include "app/SessionState.h"
 #include "device/WifiSsid.h"
 #include "firmware/UpdateService.h"
+#include "firmware/WifiModuleWatch.h"
 #include "ui/FirmwarePanel.h"
 #include "ui/MessageBox.h"
 #include "ui/WifiModulePanel.h"
@@ -63,6 +64,11 @@ UpdateWindow::UpdateWindow(SessionState& session, SessionServices& services, con
         m_ui->downProgressBar->setValue(static_cast<int>(received / 1024 + (received == total ? 1 : 0)));
     });
     connect(&updates, &UpdateService::installerReady, this, &UpdateWindow::startInstaller);
+    // The Wi-Fi module's update held both switches of configuration mode; its end gives them back.
+    connect(&services.wifiModuleWatch(), &WifiModuleWatch::finished, this, [this] {
+        if (isVisible())
+            offerConfigMode();
+    });
 }
 
 UpdateWindow::~UpdateWindow() = default;
@@ -143,7 +149,7 @@ void UpdateWindow::showVersions()
 {
     const Language lang = m_session.language;
     m_ui->GroupBox1->setTitle(Bilingual{QStringLiteral("Nowe Funkcje."), QStringLiteral("New Functions.")}.in(lang));
-    m_ui->Label4->setText(Bilingual{QStringLiteral("Nazwa Pliku:"), QStringLiteral("File Name:")}.in(lang));
+    InterfaceLanguage::setText(m_ui->Label4, Bilingual{QStringLiteral("Nazwa Pliku:"), QStringLiteral("File Name:")});
     if (m_session.firmwareData1Ver == 0)
         m_imageListLocked = true;
     m_ui->StringGrid1->setEnabled(!m_imageListLocked);
@@ -152,14 +158,12 @@ void UpdateWindow::showVersions()
     if (SessionState::versionNumber < m_fields.newVersion) {
         // The cache keeps the number, not the name: offline, the name is made from it (210 -> 2.10).
         const QString name = m_fields.versionName.isEmpty() ? Catalogue::firmwareVersionText(m_fields.newVersion) : m_fields.versionName;
-        m_ui->Label1->setText(Bilingual{QStringLiteral("Nowa Wersja ") + name + QStringLiteral(" dostepna. Zaktualizowac ?"),
-                                        QStringLiteral("New Version ") + name + QStringLiteral(" available. Download ?")}
-                                  .in(lang));
+        InterfaceLanguage::setText(m_ui->Label1, Bilingual{QStringLiteral("Nowa Wersja ") + name + QStringLiteral(" dostepna. Zaktualizowac ?"),
+                                                           QStringLiteral("New Version ") + name + QStringLiteral(" available. Download ?")});
         m_ui->Button1->setEnabled(true);
     } else {
-        m_ui->Label1->setText(Bilingual{QStringLiteral("Najnowsza wersja to ") + own + QStringLiteral(". Już używasz najnowszej wersji."),
-                                        QStringLiteral("Last Ver is ") + own + QStringLiteral(". You are using the latest version.")}
-                                  .in(lang));
+        InterfaceLanguage::setText(m_ui->Label1, Bilingual{QStringLiteral("Najnowsza wersja to ") + own + QStringLiteral(". Już używasz najnowszej wersji."),
+                                                           QStringLiteral("Last Ver is ") + own + QStringLiteral(". You are using the latest version.")});
     }
     m_ui->Label3->setText(Bilingual{QStringLiteral("Aktualnie."), QStringLiteral("Currently.")}.in(lang) + QStringLiteral("\r\n")
                           + m_session.firmwareLabel);
@@ -177,7 +181,11 @@ void UpdateWindow::showVersions()
     m_ui->Label3->setStyleSheet(upToDate ? green : QString());
     m_ui->Label3->setProperty("upToDate", upToDate);
     m_wifiModule->showUnitVersion(m_espVersion);
+    offerConfigMode();
+}
 
+void UpdateWindow::offerConfigMode()
+{
     if (m_session.isLoginOk)
         m_services.currentSsid(this, [this](const QString& ssid) {
             if (ssid != WifiSsid::configNetwork)

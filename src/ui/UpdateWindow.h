@@ -47,6 +47,7 @@ private:
     void showCheckFinished(const std::optional<Bilingual>& problem);
     void showCache(const std::optional<QStringList>& lines);
     void showVersions();
+    void offerConfigMode(); // the configuration-mode switches, by the unit's flag (not on its own network)
     void downloadApplication(); // the newer application's installer, checked before it runs
     void startInstaller(const QString& path, ReleaseSignature::Verdict verdict, const std::optional<Bilingual>& problem);
 

@@ -9,6 +9,7 @@
 #include "ui/InterfaceLanguage.h"
 #include "ui/LoginWindow.h"
 #include "ui/Accessibility.h"
+#include "ui/AccessibleInterfaces.h"
 #include "ui/AlertSettingsBox.h"
 #include "ui/DiagnosticsBox.h"
 #include "ui/MainWindow.h"
@@ -35,6 +36,7 @@ VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStor
     : m_config(std::move(config)), m_style(WindowStyle::saved(settings, stylesDir)),
       m_exitProcess([] { QCoreApplication::exit(0); })
 {
+    AccessibleInterfaces::install(); // before the first window: every control gets its interface from it
     settings.migrateSecrets(secrets);
     m_session.lastLogin = settings.text(Settings::Key::RLogin);
     // The forms are built as they are written, in Polish; the chosen language follows below.

@@ -3,6 +3,7 @@
 
 #include "app/SessionState.h"
 #include "firmware/WifiModuleWatch.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageBox.h"
 
 #include <QHeaderView>
@@ -64,22 +65,19 @@ void WifiModulePanel::selectModule(int row)
 {
     const auto* item = m_ui.StringGrid2->item(row, 0);
     const QString text = item ? item->text() : QString();
-    const Language lang = m_session.language;
     if (m_session.wifiFirmwareVersion == unknownVersion) {
         // The unit has not said which module it runs: it cannot be updated from here.
-        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Firmware ") + unknownVersion
-                                                     + QStringLiteral(" nieprawidlowy !!! Zaktualizuj recznie."),
-                                                 QStringLiteral("Firmware ") + unknownVersion + QStringLiteral(" Incerrect !!! Update manual.")}
-                                           .in(lang));
+        InterfaceLanguage::setText(m_ui.LabelESPFirmware, Bilingual{QStringLiteral("Firmware ") + unknownVersion
+                                                                    + QStringLiteral(" nieprawidlowy !!! Zaktualizuj recznie."),
+                                                                    QStringLiteral("Firmware ") + unknownVersion + QStringLiteral(" Incerrect !!! Update manual.")});
         return;
     }
     if (text.size() <= 1 || m_watch.isRunning())
         return;
     m_ui.ButtonEF->setEnabled(true);
-    m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Wybrano ") + text + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
-                                             QStringLiteral("Selected ") + text
-                                                 + QStringLiteral(" Are you sure you want to download and install the firmware?")}
-                                       .in(lang));
+    InterfaceLanguage::setText(m_ui.LabelESPFirmware, Bilingual{QStringLiteral("Wybrano ") + text + QStringLiteral(" Czy napewno pobrac i wgrac Firmware ?"),
+                                                                QStringLiteral("Selected ") + text
+                                                                    + QStringLiteral(" Are you sure you want to download and install the firmware?")});
 }
 
 void WifiModulePanel::requestUpdate()
@@ -90,9 +88,8 @@ void WifiModulePanel::requestUpdate()
 
 void WifiModulePanel::showSecondsLeft(int seconds)
 {
-    m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Aktualizowanie... Proszę czekać: %1 s").arg(seconds),
-                                             QStringLiteral("Uploading... Please wait: %1 s").arg(seconds)}
-                                       .in(m_session.language));
+    InterfaceLanguage::setText(m_ui.LabelESPFirmware, Bilingual{QStringLiteral("Aktualizowanie... Proszę czekać: %1 s").arg(seconds),
+                                                                QStringLiteral("Uploading... Please wait: %1 s").arg(seconds)});
 }
 
 void WifiModulePanel::showOutcome(int outcome)
@@ -100,10 +97,10 @@ void WifiModulePanel::showOutcome(int outcome)
     const Language lang = m_session.language;
     switch (static_cast<WifiModuleWatch::Outcome>(outcome)) {
     case WifiModuleWatch::Outcome::Succeeded:
-        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Aktualizacja zakończona OK!"), QStringLiteral("Update completed OK!")}.in(lang));
+        InterfaceLanguage::setText(m_ui.LabelESPFirmware, Bilingual{QStringLiteral("Aktualizacja zakończona OK!"), QStringLiteral("Update completed OK!")});
         break;
     case WifiModuleWatch::Outcome::Failed:
-        m_ui.LabelESPFirmware->setText(Bilingual{QStringLiteral("Niepowodzenie aktualizacji!"), QStringLiteral("Update failed!")}.in(lang));
+        InterfaceLanguage::setText(m_ui.LabelESPFirmware, Bilingual{QStringLiteral("Niepowodzenie aktualizacji!"), QStringLiteral("Update failed!")});
         break;
     case WifiModuleWatch::Outcome::TimedOut:
         m_ui.LabelESPFirmware->setText(QStringLiteral("Timeout - brak odpowiedzi!"));
@@ -111,7 +108,7 @@ void WifiModulePanel::showOutcome(int outcome)
     case WifiModuleWatch::Outcome::NotRequested: {
         const Bilingual text{QStringLiteral("Nie udało się wysłać prośby o aktualizację do centrali."),
                              QStringLiteral("The update request could not be stored for the unit.")};
-        m_ui.LabelESPFirmware->setText(text.in(lang));
+        InterfaceLanguage::setText(m_ui.LabelESPFirmware, text);
         MessageBox::information(m_ui.GroupBox3->window(), text.in(lang));
         break;
     }
@@ -120,7 +117,7 @@ void WifiModulePanel::showOutcome(int outcome)
                                             "Nie wysłano jej ponownie; sprawdź wersję modułu Wi-Fi po kilku minutach."),
                              QStringLiteral("The connection broke meanwhile: it is not known whether the update request reached the unit. "
                                             "It was not sent again; check the Wi-Fi module's version in a few minutes.")};
-        m_ui.LabelESPFirmware->setText(text.in(lang));
+        InterfaceLanguage::setText(m_ui.LabelESPFirmware, text);
         MessageBox::information(m_ui.GroupBox3->window(), text.in(lang));
         break;
     }

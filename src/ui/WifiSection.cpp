@@ -58,8 +58,15 @@ void WifiSection::toggleFieldVisibility()
     const auto mode = masked ? QLineEdit::Normal : QLineEdit::Password;
     for (QLineEdit* e : {m_ui.EditSSID, m_ui.EditPassword, m_ui.EditRouterIP, m_ui.EditGateway})
         e->setEchoMode(mode);
-    m_ui.Button13->setText(masked ? Bilingual{QStringLiteral("Ukryj"), QStringLiteral("Hide")}.in(m_session.language)
-                                  : Bilingual{QStringLiteral("Pokaz"), QStringLiteral("Show")}.in(m_session.language));
+    retranslate();
+}
+
+void WifiSection::retranslate()
+{
+    // The button names what it does next: masked fields are shown by it.
+    const bool shown = m_ui.EditSSID->echoMode() == QLineEdit::Normal;
+    m_ui.Button13->setText(shown ? Bilingual{QStringLiteral("Ukryj"), QStringLiteral("Hide")}.in(m_session.language)
+                                 : Bilingual{QStringLiteral("Pokaz"), QStringLiteral("Show")}.in(m_session.language));
 }
 
 void WifiSection::sendWifiConfiguration()
