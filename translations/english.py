@@ -1,5 +1,8 @@
 # The English of every Polish text of the interface, applied to vantorel_en.ts by fill.py.
 ENGLISH = {
+    "Sygnał Wi-Fi": "Wi-Fi signal",
+    "Zabezpieczenie sieci": "Network security",
+    "Sygnał sieci": "Network signal",
     "Nowe Funkcje.": "New Functions.",
     "Nazwa Pliku:": "File Name:",
     "Obrazy oprogramowania centrali": "Unit firmware images",

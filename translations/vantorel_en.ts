@@ -973,6 +973,10 @@
         <source>Strony okna</source>
         <translation>Window pages</translation>
     </message>
+    <message>
+        <source>Sygnał Wi-Fi</source>
+        <translation>Wi-Fi signal</translation>
+    </message>
 </context>
 <context>
     <name>NetworksWindow</name>
@@ -1015,6 +1019,14 @@
     <message>
         <source>Sygnał</source>
         <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Zabezpieczenie sieci</source>
+        <translation>Network security</translation>
+    </message>
+    <message>
+        <source>Sygnał sieci</source>
+        <translation>Network signal</translation>
     </message>
 </context>
 <context>

@@ -62,8 +62,8 @@ LiveView::LiveView(Ui::MainWindow& ui, StatusLine& status, SessionState& session
 void LiveView::clear()
 {
     setConnected(false); // (its caption in the interface's language)
-    for (QWidget* c : {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4})
-        setFill(c, QStringLiteral("white"), 8);
+    for (size_t i = 0; i < 4; ++i)
+        showInput(i, std::nullopt);
     // Nothing is known before the first record.
     for (QLabel* label : valueLabels())
         label->setText(none);
@@ -157,8 +157,27 @@ void LiveView::showNoReportYet()
     markStale({QStringLiteral("Centrala jeszcze nie przesłała danych"), QStringLiteral("The unit has not reported yet")});
 }
 
+void LiveView::showInput(size_t index, std::optional<bool> active)
+{
+    QLabel* const circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
+    QLabel* const captions[] = {m_ui.LabelIn1, m_ui.LabelIn2, m_ui.LabelIn3, m_ui.LabelIn4};
+    QLabel* circle = circles[index];
+    setFill(circle, active.value_or(false) ? QStringLiteral("red") : QStringLiteral("white"), 8);
+    // The light's colour in words: named as its caption, its state its description.
+    circle->setAccessibleName(captions[index]->text());
+    const Bilingual state = !active ? Bilingual{QStringLiteral("brak danych"), QStringLiteral("no data")}
+                            : *active ? Bilingual{QStringLiteral("aktywne"), QStringLiteral("active")}
+                                      : Bilingual{QStringLiteral("nieaktywne"), QStringLiteral("inactive")};
+    InterfaceLanguage::setDescription(circle, state);
+    InterfaceLanguage::setToolTip(circle, state);
+}
+
 void LiveView::retranslate()
 {
+    const QLabel* const captions[] = {m_ui.LabelIn1, m_ui.LabelIn2, m_ui.LabelIn3, m_ui.LabelIn4};
+    QLabel* const circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
+    for (size_t i = 0; i < 4; ++i)
+        circles[i]->setAccessibleName(captions[i]->text());
     if (m_stale)
         m_ui.LabelStale->setText(m_staleReason.in(m_session.language));
     if (m_lastReportUtc)
@@ -266,9 +285,8 @@ void LiveView::showLiveData(const LiveData& d)
 
     if (d.io) {
         const LiveIo& io = *d.io;
-        QLabel* circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
         for (size_t i = 0; i < 4; ++i)
-            setFill(circles[i], io.inputs[i] ? QStringLiteral("red") : QStringLiteral("white"), 8);
+            showInput(i, io.inputs[i]);
         // A state that comes from the unit is only shown: set quietly, it sends nothing.
         if (!m_holdChoice) {
             setQuietly(m_ui.SwitchBypass, io.bypass);
@@ -307,6 +325,7 @@ void LiveView::showLiveData(const LiveData& d)
         showSignalStrength(*d.rssi);
     } else {
         m_ui.ImageSignal1->clear();
+        m_ui.ImageSignal1->setAccessibleDescription(none);
         m_ui.LabelRSSI1->setText(none);
     }
 }
@@ -318,6 +337,7 @@ void LiveView::showSignalStrength(int rssi)
     m_ui.ImageSignal1->setPixmap(SignalPictures::picture(s.picture));
     m_ui.ImageSignal1->setProperty("pictureIndex", s.picture);
     m_ui.LabelRSSI1->setText(QString::number(s.percent) + u'%');
+    m_ui.ImageSignal1->setAccessibleDescription(m_ui.LabelRSSI1->text()); // the bars' height, said
 }
 
 void LiveView::setConnected(bool connected)

@@ -46,6 +46,7 @@ public:
     static inline const QString none = QStringLiteral("—");
 
 private:
+    void showInput(size_t index, std::optional<bool> active); // nullopt: not reported yet
     // Connected (green) only while the last report is recent; otherwise stale with the reason.
     void judgeReportAge(const std::optional<QDateTime>& reportUtc);
     void showReportTime(const QDateTime& reportUtc);

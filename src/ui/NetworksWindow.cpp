@@ -114,6 +114,12 @@ void NetworksWindow::scanNetworks()
                     setCell(m_ui->StringGrid2, r, n.security);
                     // With its unit: the main window shows a percentage, this is the radio's level.
                     setCell(m_ui->StringGrid3, r, n.signal.isEmpty() ? QString() : n.signal + QStringLiteral(" dBm"));
+                    // The row as a screen reader says it on the name, the one list that takes the focus.
+                    QStringList row{n.name};
+                    for (QTableWidget* g : {m_ui->StringGrid2, m_ui->StringGrid3})
+                        if (const auto* item = g->item(r, 0); item && !item->text().isEmpty())
+                            row << item->text();
+                    m_ui->StringGrid1->item(r, 0)->setData(Qt::AccessibleTextRole, row.join(QStringLiteral(", ")));
                 }
             }
             InterfaceLanguage::setText(m_ui->LabelNet, Bilingual{QStringLiteral("Wyszukiwanie Zakonczone."), QStringLiteral("Searching Done.")});

@@ -10,7 +10,8 @@ values and the events it announces. Fails, listing each finding, on:
   - a tab list whose shown page is not its one selected tab;
   - a window that is no frame or dialog to the bus;
   - a status line message that raises no event a screen reader announces;
-  - a switch whose action through the bus sends nothing.
+  - a switch whose action through the bus sends nothing;
+  - a network list whose focusable rows do not say the whole row.
 SHOW_TREE=1 prints every window's tree.
 """
 
@@ -21,6 +22,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 HOST = sys.argv[1]
 findings = []
@@ -77,7 +79,10 @@ class Host:
 def settle(seconds=0.4):
     # Lets the bus deliver what the program sent (events are read only while the loop runs).
     end = time.time() + seconds
+    context = GLib.MainContext.default()
     while time.time() < end:
+        while context.iteration(False):
+            pass
         pyatspi.Registry.pumpQueuedEvents()
         time.sleep(0.02)
 
@@ -170,8 +175,8 @@ def check_window(app, title, where, language, check_language=True):
         print("----", where)
         for acc, depth in walk(win):
             if showing(acc):
-                print("  " * depth + "%s %r labels=%s desc=%r" % (acc.getRoleName(), acc.name, labels_of(acc),
-                                                                   acc.description))
+                print("  " * depth + "%s %r labels=%s desc=%r light=%s" % (acc.getRoleName(), acc.name, labels_of(acc),
+                                                                   acc.description, light(acc)))
     if win.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW):
         findings.append("%s: the window is a %s to the bus, not a frame or dialog" % (where, win.getRoleName()))
     seen = {}
@@ -195,12 +200,104 @@ def check_window(app, title, where, language, check_language=True):
                 seen[key] = True
         if role == pyatspi.ROLE_PAGE_TAB_LIST:
             check_tabs(acc, where)
+        # A light (a small mark): its own name, and its state in words, not only in its colour.
+        if role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_FRAME, pyatspi.ROLE_IMAGE) and light(acc):
+            if not acc.name.strip() or acc.name.strip() in labels_of(acc):
+                findings.append("%s: a light is named only by its group (%r)" % (where, acc.name))
+            if not acc.description.strip():
+                findings.append("%s: light %r shows its state only in colour" % (where, acc.name))
         if check_language:
             for text in (heard_name(acc) if role in CONTROL_ROLES else "", acc.description):
                 if text and wrong_language(text, language):
                     findings.append("%s: %s %r: %r is not %s" % (where, acc.getRoleName(), acc.name, text,
                                                                  "English" if language == "en" else "Polish"))
     return win
+
+
+def light(acc):
+    """A small mark that says what it says by its colour or shape: a picture, or a label with no
+    words but its group's or its caption's beside it."""
+    try:
+        box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except NotImplementedError:
+        return False
+    if not (0 < box.width <= 32 and 0 < box.height <= 32):
+        return False
+    if acc.getRole() == pyatspi.ROLE_IMAGE:
+        return True
+    name = acc.name.strip()
+    parent = acc.parent
+    siblings = [parent.getChildAtIndex(i) for i in range(parent.childCount)] if parent else []
+    return not name or name in labels_of(acc) or any(s is not None and s != acc and s.name.strip() == name for s in siblings)
+
+
+def find(root, role, name):
+    for acc, _ in walk(root):
+        if acc.getRole() == role and acc.name.strip() == name and showing(acc):
+            return acc
+    return None
+
+
+class Heard:
+    """What a screen reader is told: the events it announces from (a notification shown, a name
+    changed), as (event, role, name)."""
+
+    def __init__(self):
+        self.events = []
+        pyatspi.Registry.registerEventListener(self.hear, "object:state-changed:showing",
+                                               "object:property-change:accessible-name")
+
+    def hear(self, event):
+        try:
+            if event.type.startswith("object:state-changed:showing") and not event.detail1:
+                return
+            self.events.append((event.type, event.source.getRole(), event.source.name))
+        except Exception:
+            pass
+
+    def announced(self, text):
+        # Orca speaks a notification as it is shown; a changed name alone it leaves unsaid.
+        return any(kind.startswith("object:state-changed:showing") and role == pyatspi.ROLE_NOTIFICATION and name == text
+                   for kind, role, name in self.events)
+
+
+def check_status_announced(host, heard, language):
+    heard.events.clear()
+    message = host("status")
+    settle(1.0)
+    if not heard.announced(message):
+        findings.append("status line, %s: %r raised no notification a screen reader announces (heard %r)"
+                        % (language, message, heard.events[-5:]))
+
+
+def check_switch_action(host, app, title, language):
+    # A relay switched through the bus's own action is a change the user made: it is sent.
+    win = find_window(app, title)
+    switch = find(win, pyatspi.ROLE_CHECK_BOX, "SSR 1")
+    if switch is None:
+        findings.append("main, %s: no check box 'SSR 1' on the bus" % language)
+        return
+    before = int(host("saves"))
+    action = switch.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    index = names.index("toggle") if "toggle" in names else 0
+    action.doAction(index)
+    for _ in range(50):
+        settle(0.1)
+        if int(host("saves")) > before:
+            return
+    findings.append("main, %s: 'SSR 1' toggled through the bus (%s) sent nothing" % (language, names[index]))
+
+
+def check_network_rows(app, title, language):
+    # Three lists shown as one table: the one that takes the focus says the whole row.
+    win = find_window(app, title)
+    table = next((acc for acc, _ in walk(win) if acc.getRole() == pyatspi.ROLE_TABLE and showing(acc)
+                  and states(acc).contains(pyatspi.STATE_FOCUSABLE)), None)
+    cells = [acc.name for acc, _ in walk(table)] if table else []
+    if not any("dBm" in c and "," in c for c in cells):
+        findings.append("networks, %s: the focusable list's rows do not say security and signal (%r)"
+                        % (language, cells[:4]))
 
 
 def check_tabs(tabs, where):
@@ -214,6 +311,7 @@ def check_tabs(tabs, where):
 def main():
     host = Host()
     app = host_app()
+    heard = Heard()
     try:
         title = host("show login")
         check_window(app, title, "login", "pl", check_language=False)  # the unit maker's texts, as they are
@@ -224,9 +322,15 @@ def main():
             for page in range(4):
                 name = host("page %d" % page)
                 check_window(app, title, "main, %s, %s" % (name, language), language)
+            host("page 0")
+            check_switch_action(host, app, title, language)
+            check_status_announced(host, heard, language)
             for window in ("registration", "networks", "update"):
-                title = host("show " + window)
-                check_window(app, title, "%s, %s" % (window, language), language)
+                title_of = host("show " + window)
+                if window == "networks":
+                    host("scan")
+                    check_network_rows(app, title_of, language)
+                check_window(app, title_of, "%s, %s" % (window, language), language)
                 host("hide " + window)
     finally:
         host.close()
