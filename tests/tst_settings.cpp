@@ -250,6 +250,26 @@ private slots:
         QVERIFY(cfg.problemMessage().contains(QLatin1String("does not exist")));
     }
 
+    // No file in any of the places looked in: the message names every one, in the user's language.
+    void noConfigFileAnywhere()
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("user")).toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (m_dir.filePath(QStringLiteral("etc1")) + u':' + m_dir.filePath(QStringLiteral("etc2"))).toUtf8());
+        qunsetenv("VANTOREL_CONFIG");
+        const QStringList places = DeploymentConfig::searchPaths();
+        QCOMPARE(places.size(), 4); // the user's, the computer's two, beside the program
+        const DeploymentConfig cfg = DeploymentConfig::load();
+        QCOMPARE(cfg.path, places.first());
+        for (const Language language : {Language::Polish, Language::English}) {
+            const QString message = cfg.problemMessage(language);
+            for (const QString& place : places)
+                QVERIFY2(message.contains(QDir::toNativeSeparators(place)), qPrintable(message));
+        }
+        QVERIFY(cfg.problemMessage(Language::Polish).startsWith(QLatin1String("Nie znaleziono")));
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CONFIG_DIRS");
+    }
+
     void passwordHashes()
     {
         const QString h = PasswordHash::hash(QStringLiteral("zażółć gęślą"));

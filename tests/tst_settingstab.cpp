@@ -110,10 +110,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("said"); // empty: nothing replaced, nothing said
-        QTest::newRow("CO2 abc") << "EditCO2proc" << "abc" << "1" << "CO2: dozwolone 1–100 — wpisano 1.";
+        QTest::newRow("CO2 abc") << "EditCO2proc" << "abc" << "1" << "Jesli CO2 > %: dozwolone 1–100 — wpisano 1.";
         QTest::newRow("defrost -25") << "EditTempRozmrazania" << "-25" << "5" << "SAID";
-        QTest::newRow("fan 7") << "EditMode2Wyw" << "7" << "10" << "Tryb 2, wywiew: dozwolone 10–100 — wpisano 10.";
-        QTest::newRow("fan 150") << "EditMode1Naw" << "150" << "10" << "Tryb 1, nawiew: dozwolone 10–100 — wpisano 10.";
+        // A fan level named as the screen names it: its row's mode and its column.
+        QTest::newRow("fan 7") << "EditMode2Wyw" << "7" << "10" << "Impreza / Wyw: dozwolone 10–100 — wpisano 10.";
+        QTest::newRow("fan 150") << "EditMode1Naw" << "150" << "10" << "Wietrzenie / Naw: dozwolone 10–100 — wpisano 10.";
         QTest::newRow("fan 050") << "EditMode1Naw" << "050" << "50" << "";
         QTest::newRow("summer threshold unchecked") << "EditSummerTemp" << "abc" << "abc" << "";
     }
@@ -133,7 +134,7 @@ private slots:
         if (said == QLatin1String("SAID"))
             QVERIFY2(f.text("Info_Label").endsWith(QStringLiteral("dozwolone -20–30 — wpisano 5.")), qPrintable(f.text("Info_Label")));
         else if (!said.isEmpty())
-            QVERIFY2(f.text("Info_Label").endsWith(said.mid(said.indexOf(u':'))), qPrintable(f.text("Info_Label")));
+            QCOMPARE(f.text("Info_Label"), said);
         else if (typed == shown || typed == QLatin1String("050"))
             QCOMPARE(f.text("Info_Label"), before);
         if (edit != QLatin1String("EditSummerTemp"))
@@ -348,6 +349,36 @@ private slots:
         QCOMPARE(f.main<QCheckBox>("CheckBoxNagrzewnicaW")->toolTip(), QStringLiteral("Nagrzewnica wtórna wyłączona: jej wyjście jest przypisane do trybu."));
         const QStringList stored = seen.filter(QStringLiteral("Wykonano. Czekam na centralę…"));
         QVERIFY2(!stored.isEmpty() && stored.first().contains(QStringLiteral("Nagrzewnica wtórna wyłączona")), qPrintable(seen.join(u'|')));
+    }
+
+    // A value replaced as the focus leaves for "Zapisz" stays said through the save, with its
+    // outcome, in the language of the moment.
+    void aReplacedValueIsSaidWithTheSave()
+    {
+        Online o;
+        AppFixture f;
+        QVERIFY(f.logInAndWait(o.login, QStringLiteral("pw")));
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (seen.isEmpty() || seen.last() != f.text("Info_Label"))
+                seen << f.text("Info_Label");
+        });
+        watch.start(10);
+        auto* fan = f.main<QLineEdit>("EditMode1Naw");
+        fan->setFocus();
+        fan->selectAll();
+        QTest::keyClicks(fan, QStringLiteral("150"));
+        auto* save = f.main<QPushButton>("Button4");
+        save->setFocus(); // as a click takes it: the edit is left, then pressed
+        QTest::mouseClick(save, Qt::LeftButton);
+        const QString note = QStringLiteral("Wietrzenie / Naw: dozwolone 10–100 — wpisano 10.");
+        QTRY_VERIFY2_WITH_TIMEOUT(!seen.isEmpty() && seen.last() == QStringLiteral("Centrala przyjęła ustawienia. — ") + note,
+                                  qPrintable(seen.join(u'|')), 15000);
+        QVERIFY2(seen.filter(QStringLiteral("Zapisywanie")).value(0).endsWith(note), qPrintable(seen.join(u'|')));
+        // Said, it is news no longer: the next save says only its own outcome.
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.text("Info_Label").contains(note) && f.text("Info_Label").startsWith(QStringLiteral("Centrala")), 15000);
     }
 
     // A reported list number outside its list selects the nearest item, marked; what is then sent

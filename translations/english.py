@@ -174,5 +174,5 @@ ENGLISH = {
 }
 NUMERUS = {
     "(dni do wymiany: około %n)": ["(about %n day)", "(about %n days)"],
-    "Zapisano do %1 wierszy: %n": ["Saved %n row to %1", "Saved %n rows to %1"],
+    "Zapisano wierszy: %n (plik %1)": ["Saved %n row to %1", "Saved %n rows to %1"],
 }

@@ -153,13 +153,6 @@
         <source>Nie zapisano %1: %2</source>
         <translation>Not saved %1: %2</translation>
     </message>
-    <message numerus="yes">
-        <source>Zapisano do %1 wierszy: %n</source>
-        <translation>
-            <numerusform>Saved %n row to %1</numerusform>
-            <numerusform>Saved %n rows to %1</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Wykres: %1</source>
         <translation>Chart: %1</translation>
@@ -167,6 +160,13 @@
     <message>
         <source>Okres:</source>
         <translation>Period:</translation>
+    </message>
+    <message numerus="yes">
+        <source>Zapisano wierszy: %n (plik %1)</source>
+        <translation>
+            <numerusform>Saved %n row to %1</numerusform>
+            <numerusform>Saved %n rows to %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1027,17 @@
     <message>
         <source>Sygnał sieci</source>
         <translation>Network signal</translation>
+    </message>
+</context>
+<context>
+    <name>QTabBar</name>
+    <message>
+        <source>Scroll Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll Right</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -14,13 +14,21 @@ QString DeploymentConfig::defaultPath()
         return fromEnv;
     // The user's own file, then the computer's (/etc/xdg on Linux), then one beside the program
     // (a build tree, a Windows installation). None yet: the user's, which a message then names.
-    const QString name = QStringLiteral("Vantorel/vantorel.ini");
-    if (const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, name); !found.isEmpty())
-        return found;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorel.ini"));
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name;
+    const QStringList places = searchPaths();
+    for (const QString& place : places)
+        if (QFileInfo::exists(place))
+            return place;
+    return places.constFirst();
+}
+
+QStringList DeploymentConfig::searchPaths()
+{
+    QStringList places;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        places << QDir(folder).filePath(QStringLiteral("Vantorel/vantorel.ini"));
+    places << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorel.ini"));
+    places.removeDuplicates();
+    return places;
 }
 
 namespace {
@@ -109,6 +117,8 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     QFile file(path);
     if (!file.exists()) {
         cfg.problems << QStringLiteral("the file does not exist");
+        if (const QStringList places = searchPaths(); places.contains(path))
+            cfg.searched = places; // looked for in each: the message names them all
         return cfg;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -226,11 +236,24 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     return cfg;
 }
 
-QString DeploymentConfig::problemMessage() const
+QString DeploymentConfig::problemMessage(Language language) const
 {
     if (problems.isEmpty())
         return {};
-    return QStringLiteral("The configuration file %1 is incomplete: %2.\n"
-                          "The cloud database cannot be reached; local functions still work.")
-        .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; ")));
+    const Bilingual consequence{QStringLiteral("Baza danych w chmurze jest nieosiągalna; funkcje lokalne działają."),
+                                QStringLiteral("The cloud database cannot be reached; local functions still work.")};
+    if (!searched.isEmpty()) {
+        QStringList places;
+        for (const QString& place : searched)
+            places << QStringLiteral("  ") + QDir::toNativeSeparators(place);
+        const QString list = places.join(u'\n');
+        return Bilingual{QStringLiteral("Nie znaleziono pliku konfiguracji vantorel.ini. Szukano w:\n%1\n").arg(list),
+                         QStringLiteral("No configuration file vantorel.ini was found. Looked in:\n%1\n").arg(list)}
+                   .in(language)
+               + consequence.in(language);
+    }
+    return Bilingual{QStringLiteral("Plik konfiguracji %1 jest niekompletny: %2.\n"), QStringLiteral("The configuration file %1 is incomplete: %2.\n")}
+               .in(language)
+               .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; ")))
+           + consequence.in(language);
 }

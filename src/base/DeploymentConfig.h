@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,14 +97,16 @@ struct DeploymentConfig
     QString path;       // the file that was read (or looked for)
     QStringList problems; // empty when the file is complete
     QStringList warnings; // said at start, but the file is used
+    QStringList searched; // every place looked in, when none of them held a file
 
     bool isComplete() const { return problems.isEmpty(); }
     // One message for the user when the file is missing or incomplete; empty otherwise.
-    QString problemMessage() const;
+    QString problemMessage(Language language = Language::English) const;
 
     // $VANTOREL_CONFIG, else the first "Vantorel/vantorel.ini" of the user's and the computer's
     // configuration folders, else "vantorel.ini" beside the program.
     static QString defaultPath();
+    static QStringList searchPaths(); // those places, in that order (not the variable)
     static DeploymentConfig load(const QString& path);
     static DeploymentConfig load() { return load(defaultPath()); }
 };

@@ -81,8 +81,11 @@ public:
     {
         for (QAbstractButton* b : buttons)
             m_buttons << b;
+        setObjectName(objectNameForWindows());
         window->installEventFilter(this);
     }
+
+    static QString objectNameForWindows() { return QStringLiteral("vantorel-namer"); }
 
     struct Composite
     {
@@ -187,6 +190,12 @@ void nameFromLayout(QWidget* field, Namer& namer)
 }
 
 } // namespace
+
+void refreshMnemonics(QWidget* window)
+{
+    if (auto* namer = dynamic_cast<Namer*>(window->findChild<QObject*>(Namer::objectNameForWindows(), Qt::FindDirectChildrenOnly)))
+        namer->refresh();
+}
 
 void prepare(QWidget* window, const QList<QAbstractButton*>& mainButtons)
 {

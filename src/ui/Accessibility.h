@@ -16,6 +16,8 @@ class QWidget;
 namespace Accessibility {
 
 void prepare(QWidget* window, const QList<QAbstractButton*>& mainButtons = {});
+// After the program gave one of those buttons another text: the mnemonics again.
+void refreshMnemonics(QWidget* window);
 
 // Escape closes the window, as it does a dialog; where closing means more than going back
 // (`cancel` given), Escape presses that button instead.

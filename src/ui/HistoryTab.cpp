@@ -320,7 +320,7 @@ void HistoryTab::exportRange()
         if (rows < 0)
             m_readout->setText(tr("Nie zapisano %1: %2").arg(QDir::toNativeSeparators(path), error));
         else
-            m_readout->setText(tr("Zapisano do %1 wierszy: %n", nullptr, int(rows)).arg(QDir::toNativeSeparators(path)));
+            m_readout->setText(tr("Zapisano wierszy: %n (plik %1)", nullptr, int(rows)).arg(QDir::toNativeSeparators(path)));
         emit exported(rows, path, rows < 0 ? error : QString());
     });
 }

@@ -70,12 +70,20 @@ void showHints(QWidget* w, Language language)
         w->setToolTip(w->property(english ? tipEn : tipPl).toString());
     if (w->property(descriptionPl).isValid())
         w->setAccessibleDescription(w->property(english ? descriptionEn : descriptionPl).toString());
-    // A label's text, while it still says what was written through setText below.
-    if (auto* label = qobject_cast<QLabel*>(w); label && w->property(textPl).isValid()) {
+    // A label's or button's text, while it still says what was written through setText below
+    // (a button's mnemonic aside).
+    if (w->property(textPl).isValid()) {
         const QString pl = w->property(textPl).toString();
         const QString en = w->property(textEn).toString();
-        if (label->text() == pl || label->text() == en)
-            label->setText(english ? en : pl);
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const QString now = label ? label->text() : button ? QString(button->text()).remove(u'&') : QString();
+        if ((label || button) && (now == pl || now == en)) {
+            if (label)
+                label->setText(english ? en : pl);
+            else
+                button->setText(english ? en : pl);
+        }
     }
 }
 
@@ -202,6 +210,13 @@ void setText(QLabel* label, const Bilingual& text)
     label->setProperty(textPl, text.pl);
     label->setProperty(textEn, text.en);
     label->setText(text.in(currentLanguage()));
+}
+
+void setText(QAbstractButton* button, const Bilingual& text)
+{
+    button->setProperty(textPl, text.pl);
+    button->setProperty(textEn, text.en);
+    button->setText(text.in(currentLanguage()));
 }
 
 void setDescription(QWidget* w, const std::optional<Bilingual>& description)

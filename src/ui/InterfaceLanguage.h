@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QLocale;
 class QWidget;
@@ -31,5 +32,6 @@ void setToolTip(QWidget* w, const std::optional<Bilingual>& tip);
 void setDescription(QWidget* w, const std::optional<Bilingual>& description);
 // A label's text in both languages: shown in the language of the moment until something else is written there.
 void setText(QLabel* label, const Bilingual& text);
+void setText(QAbstractButton* button, const Bilingual& text);
 
 } // namespace InterfaceLanguage

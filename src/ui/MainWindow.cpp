@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "device/DeviceLink.h"
 #include "history/HistoryStore.h"
+#include "ui/Accessibility.h"
 #include "ui/AlertSettingsBox.h"
 #include "ui/HistoryTab.h"
 #include "ui/LiveView.h"
@@ -28,7 +29,9 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 MainWindow::MainWindow(SessionServices& services, Settings& settings, SecretStore& secrets, SessionState& session,
                        const Clock& clock, const WindowStyle& style, QWidget* parent)
@@ -163,6 +166,9 @@ void MainWindow::retranslate()
     m_wifiSection->retranslate();
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
     m_ui->TabControl1->tabBar()->setAccessibleName(tr("Strony okna"));
+    // Qt names the tab bar's scroll buttons once, in the language of that moment.
+    for (QToolButton* scroll : m_ui->TabControl1->tabBar()->findChildren<QToolButton*>())
+        scroll->setAccessibleName(scroll->arrowType() == Qt::LeftArrow ? QTabBar::tr("Scroll Left") : QTabBar::tr("Scroll Right"));
     m_ui->LabelTryb1->setText(m_ui->ComboRekuMode->currentText()); // the mode's name, as its list now says it
     if (m_sessionOpen)
         showFilterForecast();
@@ -316,6 +322,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::openSession()
 {
     m_sessionOpen = true;
+    // Without an account the button leads to the login window: it says so.
+    InterfaceLanguage::setText(m_ui->ButtonLogout, m_session.isLoginOk ? Bilingual{QStringLiteral("Wyloguj"), QStringLiteral("Log out")}
+                                                                       : Bilingual{QStringLiteral("Zaloguj"), QStringLiteral("Log in")});
+    Accessibility::refreshMnemonics(this);
     setWindowTitle(QStringLiteral("Vantorel 2025 rev.") + SessionState::softwareVersion);
     m_wifiSection->loadStored();
     m_ui->ComboLang->setCurrentIndex(m_settings.number(Settings::Key::Language));

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 StatusLine::StatusLine(QLabel* label, std::function<Language()> language, QObject* parent)
     : QObject(parent), m_label(label), m_language(std::move(language))
 {
@@ -27,7 +29,7 @@ Bilingual StatusLine::withNote(const Bilingual& text) const
 void StatusLine::showNews(const Bilingual& text)
 {
     const Bilingual shown = withNote(text);
-    m_note.reset(); // said with the outcome: its news ends with it
+    m_noteSaid = m_note.has_value(); // with each outcome of this work; the next work is news of its own
     setText(shown);
     m_news = shown;
     m_newsExpiry.start(m_newsMs);
@@ -46,6 +48,8 @@ void StatusLine::setText(const std::optional<Bilingual>& text, const QString& si
 
 void StatusLine::working(const Bilingual& text)
 {
+    if (std::exchange(m_noteSaid, false))
+        m_note.reset();
     m_delayed.stop();
     m_newsExpiry.stop();
     setText(withNote(text));
@@ -87,6 +91,7 @@ void StatusLine::note(const Bilingual& text)
     m_delayed.stop();
     m_working = false;
     m_note = text;
+    m_noteSaid = false;
     setText(text);
     m_news = text;
     m_newsExpiry.start(m_newsMs);

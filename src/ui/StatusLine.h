@@ -28,7 +28,7 @@ public:
     // A text in one language only (a server's or a device's own words).
     void show(const QString& text);
     // Something the user should not miss (a typed value replaced): it stays said, after what
-    // the next work and its outcome say, until that outcome has been read.
+    // the next work and its outcomes say, until other work starts or it has grown old.
     void note(const Bilingual& text);
     // An outcome or a note is news: it goes after this long, so that it is not read later as
     // news of something else. A state (connected, waiting) stays while it holds.
@@ -55,6 +55,7 @@ private:
     bool m_working = false;
     int m_minimumWorkingMs = 800;
     std::optional<Bilingual> m_note;
+    bool m_noteSaid = false; // shown with an outcome already
     std::optional<Bilingual> m_news; // the outcome or note shown, until it goes
     QTimer m_newsExpiry;
     int m_newsMs = 60000;

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -173,8 +174,9 @@ void VantorelApp::connectWindows()
         login->hide();
         m_mainShown = true;
     });
-    QObject::connect(main, &MainWindow::networksRequested, m_networks.get(), &QWidget::show);
-    QObject::connect(main, &MainWindow::updateRequested, m_update.get(), &QWidget::show);
+    // Opened over the window they belong to, not wherever the window manager puts a new one.
+    QObject::connect(main, &MainWindow::networksRequested, m_networks.get(), [this, main] { showOver(m_networks.get(), main); });
+    QObject::connect(main, &MainWindow::updateRequested, m_update.get(), [this, main] { showOver(m_update.get(), main); });
     QObject::connect(main, &MainWindow::exitRequested, main, [this] { m_exitProcess(); });
     QObject::connect(main, &MainWindow::loggedOut, login, [this, login](const QString& account) {
         m_mainShown = false; // closing the login window ends the program again
@@ -192,13 +194,31 @@ void VantorelApp::connectWindows()
     QObject::connect(m_networks.get(), &NetworksWindow::networkChosen, &main->wifiSection(), &WifiSection::setWifiNetwork);
 }
 
+void VantorelApp::showOver(QWidget* window, const QWidget* over)
+{
+    if (!window->isVisible()) {
+        window->adjustSize();
+        QRect place = window->frameGeometry();
+        place.moveCenter(over->frameGeometry().center());
+        if (const QScreen* screen = over->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width())));
+            place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height())));
+        }
+        window->move(place.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void VantorelApp::start()
 {
     m_login->show();
     qCDebug(lcRun) << "login window shown; configuration" << m_config.path << "styles" << m_style.folder;
     QStringList messages = m_config.warnings;
     if (!m_config.isComplete())
-        messages.prepend(m_config.problemMessage());
+        messages.prepend(m_config.problemMessage(m_session.language));
     if (!messages.isEmpty())
         QTimer::singleShot(0, m_login.get(), [this, messages] { MessageBox::information(m_login.get(), messages.join(u'\n')); });
 }

@@ -49,6 +49,7 @@ public:
     JoinWatch& joinWatch() { return *m_joinWatch; }
 
 private:
+    static void showOver(QWidget* window, const QWidget* over); // centred on `over`, on its screen
     void connectWindows();
     void connectTray(Settings& settings);
     void connectJoinWatch();

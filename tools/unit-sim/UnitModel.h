@@ -13,7 +13,13 @@ struct UnitModel
     // Air temperatures in tenths of a degree: intake, exhaust, supply, extract.
     int t1 = 52, t2 = 81, t3 = 187, t4 = 215;
     int mode = 5; // 1..9
-    UnitSettings settings; // what the unit reports in its parameter record
+    // What the unit reports in its parameter record: a unit keeps its own output rule, so the
+    // mode's output (SSR 1) is not also the secondary heater's.
+    UnitSettings settings = [] {
+        UnitSettings s;
+        s.nagrzewnicaW = !(s.gdyTrybOn && s.gdyTrybOnOutput == 0) && s.nagrzewnicaW;
+        return s;
+    }();
     std::array<bool, 4> inputs{};
     bool bypass = false, ozone = false, relay1 = false, relay2 = false, ssr1 = false, ssr2 = false;
     bool autoBypass = false;
