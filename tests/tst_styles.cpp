@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTabBar>
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +42,33 @@ QImage renderButton(const QString& sheet, bool enabled)
     window.resize(160, 50);
     window.ensurePolished();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A control's picture with the keyboard focus on it or on a neighbour, in an active window.
+template <typename Control>
+QImage renderFocus(const QString& sheet, bool focused, const std::function<void(Control*)>& fill)
+{
+    QWidget window;
+    window.setStyleSheet(sheet);
+    auto* layout = new QVBoxLayout(&window);
+    auto* control = new Control(&window);
+    fill(control);
+    auto* other = new QPushButton(QStringLiteral("Inny"), &window);
+    layout->addWidget(control);
+    layout->addWidget(other);
+    window.resize(180, 90);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowActive(&window);
+    // Reached by Tab, as the mark is drawn for the keyboard (a click shows none in some styles).
+    QWidget* target = focused ? static_cast<QWidget*>(control) : other;
+    (focused ? other : static_cast<QWidget*>(control))->setFocus();
+    for (int press = 0; press < 3 && !target->hasFocus(); ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (!target->hasFocus())
+        qWarning("the focus did not reach the control by Tab");
+    return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // How far apart two pictures of the same size are: the mean difference of a channel, 0..255.
@@ -87,6 +118,34 @@ private slots:
                 for (int b = a + 1; b < pictures.size(); ++b)
                     QVERIFY2(pictures.at(a) != pictures.at(b),
                              qPrintable(QStringLiteral("%1 looks like %2").arg(QLatin1String(states[a].name), QLatin1String(states[b].name))));
+        }
+    }
+
+    // The keyboard's place is seen in every style: a list, a button and a tab bar with the focus
+    // differ from themselves without it as much as a button and its disabled self (an outline
+    // of two pixels on a control of this size).
+    void focusIsSeen_data() { statesAreDistinct_data(); }
+    void focusIsSeen()
+    {
+        QFETCH(QString, style);
+        const Styles::Loaded loaded = Styles::load(QStringLiteral(VANTOREL_STYLES_DIR "/"), style);
+        QVERIFY2(loaded.sheet, qPrintable(loaded.message));
+        const QString& sheet = *loaded.sheet;
+        const auto list = [](QComboBox* c) { c->addItems({QStringLiteral("Wietrzenie"), QStringLiteral("Impreza")}); };
+        const auto button = [](QPushButton* b) { b->setText(QStringLiteral("Wyloguj")); };
+        const auto tabs = [](QTabBar* t) {
+            t->addTab(QStringLiteral("REKUPERACJA"));
+            t->addTab(QStringLiteral("USTAWIENIA"));
+            t->setFocusPolicy(Qt::StrongFocus);
+        };
+        const std::pair<const char*, double> seen[] = {
+            {"list", meanDifference(renderFocus<QComboBox>(sheet, true, list), renderFocus<QComboBox>(sheet, false, list))},
+            {"button", meanDifference(renderFocus<QPushButton>(sheet, true, button), renderFocus<QPushButton>(sheet, false, button))},
+            {"tab bar", meanDifference(renderFocus<QTabBar>(sheet, true, tabs), renderFocus<QTabBar>(sheet, false, tabs))},
+        };
+        for (const auto& [what, difference] : seen) {
+            qInfo("%s: a %s with the focus differs by %.1f levels on average", qPrintable(style), what, difference);
+            QVERIFY2(difference >= 4.0, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what)).arg(difference)));
         }
     }
 
