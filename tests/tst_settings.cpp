@@ -270,6 +270,21 @@ private slots:
         qunsetenv("XDG_CONFIG_DIRS");
     }
 
+    // No keychain service on the session bus: a password that cannot be remembered is told, with
+    // a reason a user can act on, not left to be found missing at the next start.
+    void keychainRefusalIsTold()
+    {
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath(QStringLiteral("no-bus")).toUtf8());
+        KeychainSecretStore store;
+        std::optional<Bilingual> told;
+        store.onWriteRefused([&told](const Bilingual& reason) { told = reason; });
+        store.write(QStringLiteral("probe"), QStringLiteral("secret"));
+        QTRY_VERIFY_WITH_TIMEOUT(told.has_value(), 30000);
+        QVERIFY2(!told->en.contains(QLatin1String("Unknown error")) && !told->pl.isEmpty(), qPrintable(told->en));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    }
+
     void passwordHashes()
     {
         const QString h = PasswordHash::hash(QStringLiteral("zażółć gęślą"));

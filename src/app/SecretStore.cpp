@@ -10,7 +10,34 @@ Q_LOGGING_CATEGORY(lcSecrets, "vantorel.secrets", QtWarningMsg)
 
 namespace {
 const QString service = QStringLiteral("Vantorel");
+
+// What went wrong, said so that the log and the user can act on it (QtKeychain's own text is
+// often "Unknown error").
+Bilingual reason(const QKeychain::Job* job)
+{
+    // On Linux a session without a keychain service on its bus ends as "other error: Unknown error".
+    const bool saysNothing = job->errorString().isEmpty() || job->errorString() == QLatin1String("Unknown error");
+    switch (job->error()) {
+    case QKeychain::OtherError:
+        if (!saysNothing)
+            break;
+        [[fallthrough]];
+    case QKeychain::NoBackendAvailable:
+        return {QStringLiteral("nie działa żaden magazyn haseł systemu (Secret Service, np. GNOME Keyring lub KWallet)"),
+                QStringLiteral("no keychain service is running (Secret Service such as GNOME Keyring or KWallet)")};
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return {QStringLiteral("magazyn haseł odmówił dostępu"), QStringLiteral("the keychain refused access")};
+    case QKeychain::NotImplemented:
+        return {QStringLiteral("ten system nie ma magazynu haseł, którego program może użyć"),
+                QStringLiteral("this system has no keychain the program can use")};
+    default:
+        break;
+    }
+    const QString code = QStringLiteral(" (%1: %2)").arg(int(job->error())).arg(job->errorString());
+    return {QStringLiteral("błąd magazynu haseł") + code, QStringLiteral("the keychain failed") + code};
 }
+} // namespace
 
 void KeychainSecretStore::read(const QString& key, const QObject* context, ReadDone done)
 {
@@ -26,7 +53,7 @@ void KeychainSecretStore::read(const QString& key, const QObject* context, ReadD
             done(r->textData());
         } else {
             if (r->error() != QKeychain::EntryNotFound)
-                qCInfo(lcSecrets) << "keychain unavailable, password not remembered:" << r->errorString();
+                qCInfo(lcSecrets) << "keychain unavailable, no remembered password read:" << reason(r).en;
             done(std::nullopt);
         }
     });
@@ -39,9 +66,11 @@ void KeychainSecretStore::write(const QString& key, const QString& value)
     job->setAutoDelete(true);
     job->setKey(key);
     job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, job, [](QKeychain::Job* j) {
-        if (j->error() != QKeychain::NoError)
-            qCInfo(lcSecrets) << "keychain unavailable, password not remembered:" << j->errorString();
+    QObject::connect(job, &QKeychain::Job::finished, job, [this](QKeychain::Job* j) {
+        if (j->error() == QKeychain::NoError)
+            return;
+        qCWarning(lcSecrets) << "password not remembered:" << reason(j).en;
+        writeRefused(reason(j));
     });
     job->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -19,6 +21,20 @@ public:
     virtual void read(const QString& key, const QObject* context, ReadDone done) = 0;
     virtual void write(const QString& key, const QString& value) = 0;
     virtual void remove(const QString& key) = 0;
+
+    // Told, on the calling thread, when a secret could not be remembered and why, in the user's
+    // words: the program says so once rather than leave the user to find the password missing.
+    void onWriteRefused(std::function<void(const Bilingual& reason)> told) { m_writeRefused = std::move(told); }
+
+protected:
+    void writeRefused(const Bilingual& reason) const
+    {
+        if (m_writeRefused)
+            m_writeRefused(reason);
+    }
+
+private:
+    std::function<void(const Bilingual&)> m_writeRefused;
 };
 
 // The operating system's keychain (QtKeychain) under the service name "Vantorel".

@@ -13,6 +13,7 @@
 #include "ui/AlertSettingsBox.h"
 #include "ui/DiagnosticsBox.h"
 #include "ui/MainWindow.h"
+#include "app/SecretStore.h"
 #include "ui/MessageBox.h"
 #include "ui/NetworksWindow.h"
 #include "ui/RegistrationWindow.h"
@@ -34,10 +35,18 @@ Q_LOGGING_CATEGORY(lcRun, "vantorel.run", QtWarningMsg)
 
 VantorelApp::VantorelApp(DeploymentConfig config, Settings& settings, SecretStore& secrets, const Clock& clock,
                          const QString& stylesDir)
-    : m_config(std::move(config)), m_style(WindowStyle::saved(settings, stylesDir)),
+    : m_secrets(secrets), m_config(std::move(config)), m_style(WindowStyle::saved(settings, stylesDir)),
       m_exitProcess([] { QCoreApplication::exit(0); })
 {
     AccessibleInterfaces::install(); // before the first window: every control gets its interface from it
+    // Said once a run: a password the keychain did not take must be typed again next time.
+    secrets.onWriteRefused([this, told = false](const Bilingual& reason) mutable {
+        if (std::exchange(told, true))
+            return;
+        const Bilingual text{QStringLiteral("Hasło nie zostało zapamiętane: %1. Przy następnym uruchomieniu trzeba je wpisać ponownie."),
+                             QStringLiteral("The password was not remembered: %1. It will have to be typed again at the next start.")};
+        MessageBox::notify(nullptr, text.in(m_session.language).arg(reason.in(m_session.language)), {});
+    });
     settings.migrateSecrets(secrets);
     m_session.lastLogin = settings.text(Settings::Key::RLogin);
     // The forms are built as they are written, in Polish; the chosen language follows below.
@@ -150,7 +159,10 @@ void VantorelApp::prepareKeyboardAccess()
     }
 }
 
-VantorelApp::~VantorelApp() = default;
+VantorelApp::~VantorelApp()
+{
+    m_secrets.onWriteRefused({}); // a keychain job may still end after the windows
+}
 
 void VantorelApp::connectWindows()
 {

@@ -55,6 +55,7 @@ private:
     void connectJoinWatch();
     void prepareKeyboardAccess();
 
+    SecretStore& m_secrets;
     DeploymentConfig m_config;
     SessionState m_session;
     WindowStyle m_style;
