@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Private MariaDB instance for the demo and the tests: own data directory, loopback port, own socket.
-#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server, sets up the cloud
+#   scripts/db.sh start RUNDIR [PORT]   creates (first time) and starts the server (on the port it had
+#                                       before when none is given), sets up the cloud
 #                                       (scripts/cloud.sh setup), writes RUNDIR/db.env with
 #                                       the endpoint and the accounts' passwords (fresh and random the
 #                                       first time): the shared application account's
@@ -21,7 +22,9 @@ set -euo pipefail
 
 cmd=${1:?start|stop|sql|provision}
 run=$(mkdir -p "${2:?run directory}" && cd "$2" && pwd)
-port=${3:-33306}
+# No port given: the one this run directory's server had (what its programs were told), else 33306.
+recorded=$(sed -n 's/^VANTOREL_DB_PORT=//p' "$run/db.env" 2>/dev/null || true)
+port=${3:-${recorded:-33306}}
 here=$(cd "$(dirname "$0")" && pwd)
 data="$run/data"
 sock="$run/mysqld.sock"
