@@ -10,12 +10,16 @@
 #include "ui/MessageBox.h"
 #include "unit/ParameterSaver.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QValueAxis>
 
 namespace {
 
@@ -67,6 +71,16 @@ private slots:
         QCOMPARE(tab.pieces(QStringLiteral("pressure")), 2);
         QCOMPARE(tab.pieces(QStringLiteral("extract")), 0); // never reported: no line at all
         QVERIFY(!tab.findChild<QLabel*>(QStringLiteral("LabelHistoryEmpty"))->isVisible());
+        // Humidity and pressure share one grid: the right scale's ticks on the left one's lines,
+        // and every line drawn heavier than the grid.
+        QChart* moist = tab.findChild<QChartView*>(QStringLiteral("ChartHistory3"))->chart();
+        const auto left = qobject_cast<QValueAxis*>(moist->axes(Qt::Vertical).value(0));
+        const auto right = qobject_cast<QValueAxis*>(moist->axes(Qt::Vertical).value(1));
+        QVERIFY(left && right);
+        QCOMPARE(right->tickCount(), left->tickCount());
+        QVERIFY(left->isGridLineVisible() && !right->isGridLineVisible());
+        for (QAbstractSeries* s : moist->series())
+            QVERIFY(static_cast<QLineSeries*>(s)->pen().widthF() > left->gridLinePen().widthF());
 
         // 7 days: the same data averaged, the gap still a gap.
         QElapsedTimer drawing;

@@ -1,5 +1,7 @@
 # The English of every Polish text of the interface, applied to vantorel_en.ts by fill.py.
 ENGLISH = {
+    "%1: ostatnio %2 %3 (%4)": "%1: last %2 %3 (%4)",
+    "brak danych w tym okresie": "no data in this period",
     "Sygnał Wi-Fi": "Wi-Fi signal",
     "Zabezpieczenie sieci": "Network security",
     "Sygnał sieci": "Network signal",

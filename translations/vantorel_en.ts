@@ -168,6 +168,14 @@
             <numerusform>Saved %n rows to %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1: ostatnio %2 %3 (%4)</source>
+        <translation>%1: last %2 %3 (%4)</translation>
+    </message>
+    <message>
+        <source>brak danych w tym okresie</source>
+        <translation>no data in this period</translation>
+    </message>
 </context>
 <context>
     <name>LoginWindow</name>

@@ -20,6 +20,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include <cmath>
 
 struct HistoryTab::Metric
@@ -88,7 +90,7 @@ HistoryTab::HistoryTab(HistoryStore& store, QWidget* parent) : QWidget(parent), 
         {QStringLiteral("fanIn"), 1, false, QColor(0x17, 0xbe, 0xcf), &HistorySample::fanIn, QT_TR_NOOP("Wentylator nawiewu"), "%"},
         {QStringLiteral("fanOut"), 1, false, QColor(0x8c, 0x56, 0x4b), &HistorySample::fanOut, QT_TR_NOOP("Wentylator wywiewu"), "%"},
         {QStringLiteral("humidity"), 2, false, QColor(0x1f, 0x77, 0xb4), &HistorySample::humidity, QT_TR_NOOP("Wilgotność"), "%"},
-        {QStringLiteral("pressure"), 2, true, QColor(0x7f, 0x7f, 0x7f), &HistorySample::pressure, QT_TR_NOOP("Ciśnienie"), "hPa"},
+        {QStringLiteral("pressure"), 2, true, QColor(0xe3, 0x77, 0xc2), &HistorySample::pressure, QT_TR_NOOP("Ciśnienie"), "hPa"},
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -158,6 +160,8 @@ void HistoryTab::retranslate()
                 if (series->property("metric").toString() == m.key)
                     series->setName(tr(m.label));
     m_readout->clear(); // said in the other language; the next hover says it again
+    if (isVisible())
+        refresh(); // the charts' descriptions, in the new language
 }
 
 void HistoryTab::changeEvent(QEvent* event)
@@ -240,12 +244,14 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
         QValueAxis* axes[2] = {new QValueAxis, nullptr};
         chart->addAxis(axes[0], Qt::AlignLeft);
         double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+        QStringList latest; // what a screen reader hears of the chart: each line's last value
         bool percent[2] = {false, false};
         QString units[2];
         for (Metric& m : m_metrics) {
             if (m.chart != int(c))
                 continue;
             m.pieces = 0;
+            std::optional<QPointF> last;
             const int side = m.rightAxis ? 1 : 0;
             percent[side] = qstrcmp(m.unit, "%") == 0;
             units[side] = QString::fromUtf8(m.unit);
@@ -259,7 +265,10 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
                 piece->replace(points);
                 piece->setProperty("metric", m.key);
                 piece->setName(tr(m.label));
-                piece->setColor(m.color);
+                // Thicker than the grid, in a colour of its own: no line reads as a grid line.
+                QPen pen(m.color);
+                pen.setWidthF(2.0);
+                piece->setPen(pen);
                 chart->addSeries(piece);
                 piece->attachAxis(time);
                 piece->attachAxis(axes[side]);
@@ -272,12 +281,22 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
                                 showReadout(point, tr(label), unit);
                         });
                 ++m.pieces;
+                if (!points.isEmpty())
+                    last = points.constLast();
                 for (const QPointF& p : points) {
                     low[side] = std::min(low[side], p.y());
                     high[side] = std::max(high[side], p.y());
                 }
             }
+            if (last)
+                latest << tr("%1: ostatnio %2 %3 (%4)")
+                              .arg(tr(m.label), InterfaceLanguage::locale().toString(last->y(), 'f', 1), QString::fromUtf8(m.unit),
+                                   InterfaceLanguage::locale().toString(QDateTime::fromMSecsSinceEpoch(qint64(last->x())),
+                                                                        QStringLiteral("d MMM HH:mm")));
         }
+        if (latest.isEmpty())
+            latest << tr("brak danych w tym okresie");
+        m_views[c]->setAccessibleDescription(latest.join(QStringLiteral("; ")));
         for (int side = 0; side < 2; ++side) {
             if (!axes[side])
                 continue;
@@ -297,6 +316,14 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
             axes[side]->setRange(std::floor(low[side] - pad), std::ceil(high[side] + pad));
             axes[side]->applyNiceNumbers();
             axes[side]->setLabelFormat(QStringLiteral("%g"));
+        }
+        // One grid: the right scale's ticks fall on the left one's lines, and draw none of their own.
+        if (axes[1]) {
+            axes[1]->setGridLineVisible(false);
+            axes[1]->setMinorGridLineVisible(false);
+            axes[1]->setTickCount(axes[0]->tickCount());
+            if (!percent[1])
+                axes[1]->setLabelFormat(QStringLiteral("%.0f"));
         }
     }
 }

@@ -10,6 +10,7 @@ values and the events it announces. Fails, listing each finding, on:
   - a tab list whose shown page is not its one selected tab;
   - a window that is no frame or dialog to the bus;
   - a status line message that raises no event a screen reader announces;
+  - a chart with nothing in words;
   - a switch whose action through the bus sends nothing;
   - a network list whose focusable rows do not say the whole row.
 SHOW_TREE=1 prints every window's tree.
@@ -200,6 +201,9 @@ def check_window(app, title, where, language, check_language=True):
                 seen[key] = True
         if role == pyatspi.ROLE_PAGE_TAB_LIST:
             check_tabs(acc, where)
+        # A chart is a picture: what it shows must be there in words too.
+        if re.match(r"(Wykres|Chart): ", acc.name) and not acc.description.strip():
+            findings.append("%s: %r holds nothing a screen reader can read" % (where, acc.name))
         # A light (a small mark): its own name, and its state in words, not only in its colour.
         if role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_FRAME, pyatspi.ROLE_IMAGE) and light(acc):
             if not acc.name.strip() or acc.name.strip() in labels_of(acc):
