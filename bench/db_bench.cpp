@@ -193,7 +193,7 @@ double firstSaveMs(const DatabaseEndpoint& endpoint, TestDb& admin)
     PollCycle poll(link, SessionState{});
     Paths paths{link, poll, saver, admin};
     QObject context;
-    timedMs([&](auto finished) { link.post(&context, [](DbSession& s) { return s.EnsureMyConnection(); }, [finished](bool) { finished(); }); });
+    timedMs([&](auto finished) { link.post(&context, [](DbSession& s) { return s.ensureConnected(); }, [finished](bool) { finished(); }); });
     return paths.saveOnce();
 }
 
@@ -206,7 +206,7 @@ FirstPoll connectOnly(const DatabaseEndpoint& endpoint, CountingProxy& proxy)
     proxy.resetCounts();
     FirstPoll out;
     out.ms = timedMs([&](auto finished) {
-        link.post(&context, [](DbSession& s) { return s.EnsureMyConnection() && s.isEncrypted(); },
+        link.post(&context, [](DbSession& s) { return s.ensureConnected() && s.isEncrypted(); },
                   [finished](bool) { finished(); });
     });
     const auto c = proxy.counts();

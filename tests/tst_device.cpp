@@ -203,13 +203,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("ssid.txt"));
-        QCOMPARE(WifiSsid::GetCurrentWiFiSSID({QStringLiteral("Vantorel_Config"), file}), QStringLiteral("Vantorel_Config"));
-        QCOMPARE(WifiSsid::GetCurrentWiFiSSID({{}, file}), QString()); // no file yet
+        QCOMPARE(WifiSsid::currentWifiSsid({QStringLiteral("Vantorel_Config"), file}), QStringLiteral("Vantorel_Config"));
+        QCOMPARE(WifiSsid::currentWifiSsid({{}, file}), QString()); // no file yet
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Home Net\n");
         f.close();
-        QCOMPARE(WifiSsid::GetCurrentWiFiSSID({{}, file}), QStringLiteral("Home Net"));
+        QCOMPARE(WifiSsid::currentWifiSsid({{}, file}), QStringLiteral("Home Net"));
     }
 
     // --- exchanges against the simulated unit ---
@@ -311,7 +311,7 @@ private slots:
         QTRY_COMPARE(statuses.size(), 5);
         QCOMPARE(statuses.first(), QStringLiteral("Host Niepołączony."));
         // The acknowledged send's opener: 4 attempts and a clear error.
-        const auto error = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return SetupTCPClient(c, s).value_or(QString()); });
+        const auto error = run(link, this, [](DeviceClient& c, const DeviceStatus& s) { return openDeviceLink(c, s).value_or(QString()); });
         QCOMPARE(error, QStringLiteral("Unable to connect to host after multiple attempts."));
     }
 
@@ -381,9 +381,9 @@ private slots:
         timing.acknowledgementMs = 500;
         DeviceLink link(loopback(unit.devicePort()), timing);
         const Ack r = run(link, this, [](DeviceClient& c, const DeviceStatus& s) {
-            if (auto error = SetupTCPClient(c, s))
+            if (auto error = openDeviceLink(c, s))
                 return Ack{false, *error};
-            const Ack a = SendDataTCPClient(c, QByteArrayLiteral("FUPD"));
+            const Ack a = sendAcknowledged(c, QByteArrayLiteral("FUPD"));
             c.disconnect();
             return a;
         });

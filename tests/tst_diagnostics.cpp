@@ -197,6 +197,10 @@ private slots:
         QTest::newRow("section") << "[ftp]" << "[ftp]";
         QTest::newRow("comment") << "; password was hunter22" << "";
         QTest::newRow("not key=value") << "hunter22" << "; line 1 left out: not key=value";
+        // Lines as the program reads them (the same reader): a bare CR ends a line, so no secret
+        // after one is shown as part of the value before it.
+        QTest::newRow("CR LF") << "host=h\r\npassword=p" << "host = h\npassword = <replaced>";
+        QTest::newRow("bare CR, secret after") << "host=h\rpassword=p" << "host = h\npassword = <replaced>";
     }
     void redaction()
     {

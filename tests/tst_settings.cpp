@@ -80,6 +80,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("problem"); // empty: complete
         QTest::newRow("complete") << QByteArray("[database]\nhost=127.0.0.1\nname=db\nuser=u\npassword=p\n") << QString();
+        QTest::newRow("Windows line ends") << QByteArray("[database]\r\nhost=127.0.0.1\r\nname=db\r\nuser=u\r\npassword=p\r\n") << QString();
+        QTest::newRow("old Mac line ends") << QByteArray("[database]\rhost=127.0.0.1\rname=db\ruser=u\rpassword=p\r") << QString();
         QTest::newRow("no password") << QByteArray("[database]\nhost=127.0.0.1\nname=db\nuser=u\n")
                                      << QStringLiteral("database/password is missing");
         QTest::newRow("no database section") << QByteArray("[ftp]\nhost=127.0.0.1\n") << QStringLiteral("database/host is missing");

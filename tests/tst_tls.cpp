@@ -262,7 +262,7 @@ private slots:
         if (otherName) {
             // The chain verified (it is the right CA); the name is what failed.
             DatabaseLink link(ep);
-            const QString error = run(link, [](DbSession& s) { s.EnsureMyConnection(); return s.lastError(); });
+            const QString error = run(link, [](DbSession& s) { s.ensureConnected(); return s.lastError(); });
             QVERIFY2(error.contains(QLatin1String("Validation of SSL server certificate failed")), qPrintable(error));
         }
     }
@@ -347,7 +347,7 @@ private slots:
                 DatabaseEndpoint ep = TestDb::endpoint();
                 ep.port = server.port();
                 DbSession session(ep);
-                session.EnsureMyConnection();
+                session.ensureConnected();
             }
             done = true;
         });
@@ -367,10 +367,10 @@ private slots:
         DatabaseEndpoint ep = TestDb::endpoint();
         ep.host = QStringLiteral("localhost");
         DatabaseLink link(ep);
-        QVERIFY(run(link, [](DbSession& s) { return s.EnsureMyConnection() && s.isEncrypted(); }));
+        QVERIFY(run(link, [](DbSession& s) { return s.ensureConnected() && s.isEncrypted(); }));
         ep.socket = qEnvironmentVariable("VANTOREL_DB_SOCKET");
         DatabaseLink local(ep);
-        const QString error = run(local, [](DbSession& s) { s.EnsureMyConnection(); return s.lastError(); });
+        const QString error = run(local, [](DbSession& s) { s.ensureConnected(); return s.lastError(); });
         // Through the socket the server sees a client of 'localhost', whom the account does not name.
         QVERIFY2(error.contains(QLatin1String("@'localhost'")), qPrintable(error));
     }

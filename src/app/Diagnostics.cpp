@@ -1,6 +1,7 @@
 #include "app/Diagnostics.h"
 
 #include "app/SessionState.h"
+#include "base/IniLines.h"
 #include "base/LogRing.h"
 #include "firmware/UpdateService.h"
 #include "history/HistoryStore.h"
@@ -232,24 +233,26 @@ bool writeFolder(const QString& path, const QList<Entry>& entries, QString* erro
 
 QString redactedConfig(const QString& iniText)
 {
+    // Read as the program reads it: what is shown is what the program was given.
     QStringList out;
-    const QStringList lines = iniText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    for (int n = 0; n < lines.size(); ++n) {
-        const QString line = lines.at(n).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue; // a comment may hold anything, an old password too
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            out << line;
-            continue;
+    for (const IniLine& line : IniLine::read(iniText)) {
+        switch (line.kind) {
+        case IniLine::Kind::Blank:
+        case IniLine::Kind::Comment: // a comment may hold anything, an old password too
+            break;
+        case IniLine::Kind::Section:
+            out << u'[' + line.section + u']';
+            break;
+        case IniLine::Kind::Unreadable:
+            out << QStringLiteral("; line %1 left out: not key=value").arg(line.number);
+            break;
+        case IniLine::Kind::Value: {
+            const QString value = line.rawValue.trimmed();
+            out << line.key + QStringLiteral(" = ")
+                       + (!holdsSecret(line.key) ? value : value.isEmpty() ? QStringLiteral("<empty>") : replaced);
+            break;
         }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0) {
-            out << QStringLiteral("; line %1 left out: not key=value").arg(n + 1);
-            continue;
         }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        out << key + QStringLiteral(" = ") + (!holdsSecret(key) ? value : value.isEmpty() ? QStringLiteral("<empty>") : replaced);
     }
     return out.join(u'\n') + u'\n';
 }

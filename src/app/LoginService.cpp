@@ -27,7 +27,7 @@ Connected connect(DbSession& db, const Timing& timing)
     QElapsedTimer stopwatch;
     stopwatch.start();
     for (;;) {
-        if (db.EnsureMyConnection())
+        if (db.ensureConnected())
             return Connected::Yes;
         if (isAccessDenied(db.lastSqlError()))
             return Connected::Refused;

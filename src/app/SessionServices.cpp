@@ -109,7 +109,7 @@ SessionServices::~SessionServices()
 void SessionServices::currentSsid(QObject* context, std::function<void(const QString&)> done)
 {
     const WifiSsid::Source source{m_config.wifi.ssid, m_config.wifi.ssidFile};
-    runAside(context, [source] { return WifiSsid::GetCurrentWiFiSSID(source); }, std::move(done));
+    runAside(context, [source] { return WifiSsid::currentWifiSsid(source); }, std::move(done));
 }
 
 void SessionServices::reconnectUnlessOnConfigNetwork(QObject* context)

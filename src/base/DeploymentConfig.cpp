@@ -1,4 +1,5 @@
 #include "base/DeploymentConfig.h"
+#include "base/IniLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,30 +72,17 @@ struct RawValue
 
 // The file's values as written: "section/key" -> the text after '=', trimmed at both ends, or,
 // when it stands in double quotes, exactly what is between them (spaces at its ends kept). No
-// other conversion (a ',' in a password stays a ',', a backslash stays a backslash); a line that
-// starts with ';' or '#' is a comment. Lines that are neither a section, a comment nor key=value
-// are reported by number.
+// other conversion (a ',' in a password stays a ',', a backslash stays a backslash). Lines that
+// are neither a section, a comment nor key=value are reported by number.
 QHash<QString, RawValue> readRaw(const QByteArray& content, QStringList& unreadable)
 {
     QHash<QString, RawValue> values;
-    QString section;
-    const QStringList lines = QString::fromUtf8(content).split(u'\n');
-    for (int n = 0; n < lines.size(); ++n) {
-        const QString line = lines.at(n).trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+    for (const IniLine& line : IniLine::read(QString::fromUtf8(content))) {
+        if (line.kind == IniLine::Kind::Unreadable)
+            unreadable << QStringLiteral("line %1 is not key=value").arg(line.number);
+        if (line.kind != IniLine::Kind::Value)
             continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0) {
-            unreadable << QStringLiteral("line %1 is not key=value").arg(n + 1);
-            continue;
-        }
-        QString raw = lines.at(n).mid(lines.at(n).indexOf(u'=') + 1);
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+        const QString raw = line.rawValue;
         const QString trimmed = raw.trimmed();
         RawValue value;
         if (trimmed.size() >= 2 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"')) {
@@ -103,7 +91,7 @@ QHash<QString, RawValue> readRaw(const QByteArray& content, QStringList& unreada
             value.text = trimmed;
             value.outerSpaces = !trimmed.isEmpty() && trimmed != raw;
         }
-        values.insert(section + u'/' + line.left(eq).trimmed(), value);
+        values.insert(line.section + u'/' + line.key, value);
     }
     return values;
 }

@@ -52,7 +52,7 @@ DbSession::~DbSession()
     closeConnection();
 }
 
-bool DbSession::EnsureMyConnection()
+bool DbSession::ensureConnected()
 {
     const auto [account, changes] = m_account->current();
     if (m_connection.isOpen() && changes == m_accountChanges)
@@ -92,7 +92,7 @@ void DbSession::reconfigure(const DatabaseEndpoint& endpoint)
         return;
     closeConnection();
     m_endpoint = endpoint;
-    EnsureMyConnection();
+    ensureConnected();
 }
 
 void DbSession::close()
@@ -129,7 +129,7 @@ QString DbSession::table(AccountTable table) const
 
 bool DbSession::beginTransaction()
 {
-    if (!EnsureMyConnection())
+    if (!ensureConnected())
         return false;
     QSqlError error;
     countStatement();
@@ -138,7 +138,7 @@ bool DbSession::beginTransaction()
     if (isConnectionLost(error)) {
         connectionLost();
         countStatement();
-        if (EnsureMyConnection() && m_connection.run("START TRANSACTION", error))
+        if (ensureConnected() && m_connection.run("START TRANSACTION", error))
             return true;
     }
     rememberError(error);
@@ -221,7 +221,7 @@ void DbSession::closeConnection()
 Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
 {
     m_outcomeUnknown = false;
-    if (!EnsureMyConnection())
+    if (!ensureConnected())
         return nullptr;
     // Causal where asked: one statement of the server's own, no round trip of its own.
     const bool causal = m_causal > 0 && !m_causalUnknown;
@@ -242,7 +242,7 @@ Statement* DbSession::exec(const QString& sql, const Binds& binds, Retry retry)
         connectionLost();
         const bool refusedUnrun = error.nativeErrorCode() == QLatin1String("1047");
         m_outcomeUnknown = executed && !refusedUnrun;
-        if ((retry == Retry::OnLostConnection || refusedUnrun) && !m_inTransaction && EnsureMyConnection()) {
+        if ((retry == Retry::OnLostConnection || refusedUnrun) && !m_inTransaction && ensureConnected()) {
             m_outcomeUnknown = false;
             if (auto* q = execOnce(text, binds, error, executed))
                 return q;

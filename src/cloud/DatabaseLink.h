@@ -59,7 +59,7 @@ public:
     DbSession& operator=(const DbSession&) = delete;
 
     // True when the connection is open afterwards (opening it if needed).
-    bool EnsureMyConnection();
+    bool ensureConnected();
     // Closes the connection and opens it again with a new endpoint; a failure to open is
     // left for the next exchange to retry. An account signed in stays signed in.
     void reconfigure(const DatabaseEndpoint& endpoint);

@@ -138,7 +138,7 @@ quint8 xorChecksum(const QByteArray& bytes)
     return sum;
 }
 
-std::optional<QString> SetupTCPClient(DeviceClient& client, const DeviceStatus& status)
+std::optional<QString> openDeviceLink(DeviceClient& client, const DeviceStatus& status)
 {
     const bool ok = client.connectWithRetries(
         4,
@@ -152,7 +152,7 @@ std::optional<QString> SetupTCPClient(DeviceClient& client, const DeviceStatus& 
     return QStringLiteral("Unable to connect to host after multiple attempts.");
 }
 
-Ack SendDataTCPClient(DeviceClient& client, const QByteArray& request, int responseBytes)
+Ack sendAcknowledged(DeviceClient& client, const QByteArray& request, int responseBytes)
 {
     const quint8 checksum = xorChecksum(request);
     client.readTimeoutMs = client.timing.acknowledgementMs;

@@ -53,14 +53,14 @@ QString securityText(char code);
 
 // --- acknowledged send (firmware transfer) ---
 // Opens the link: 4 attempts with 200 ms after each failure. The error text when it fails.
-std::optional<QString> SetupTCPClient(DeviceClient& client, const DeviceStatus& status);
+std::optional<QString> openDeviceLink(DeviceClient& client, const DeviceStatus& status);
 struct Ack
 {
     bool ok = false;
     QString message; // why not, in English
 };
 // Sends one request and checks the unit's answer AA + XOR of the request.
-Ack SendDataTCPClient(DeviceClient& client, const QByteArray& request, int responseBytes = 2);
+Ack sendAcknowledged(DeviceClient& client, const QByteArray& request, int responseBytes = 2);
 // The answer to a request whose XOR is `checksum`: AA and that XOR. (A one-byte answer, where one
 // byte is all that is asked for, is not judged.)
 Ack judgeAcknowledgement(quint8 checksum, const QByteArray& reply);

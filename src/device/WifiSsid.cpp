@@ -41,7 +41,7 @@ QString parseNmcli(const QString& output)
     return {};
 }
 
-QString GetCurrentWiFiSSID(const Source& source, int timeoutMs)
+QString currentWifiSsid(const Source& source, int timeoutMs)
 {
     if (!source.fixedAnswer.isEmpty())
         return source.fixedAnswer;

@@ -23,6 +23,6 @@ struct Source
 
 // The host's current network: runs the platform's query as a process (argument vector, no shell) and
 // gives up after `timeoutMs`. Blocks: call it off the GUI thread.
-QString GetCurrentWiFiSSID(const Source& source, int timeoutMs = 5000);
+QString currentWifiSsid(const Source& source, int timeoutMs = 5000);
 
 } // namespace WifiSsid

@@ -102,7 +102,7 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
     const qint64 size = file.size();
     const qint64 total = totalChunks(size);
     // The unit first: the warning promises an update only once one can begin.
-    if (Exchanges::SetupTCPClient(client, status)) {
+    if (Exchanges::openDeviceLink(client, status)) {
         const Bilingual unreachable{
             QStringLiteral("Nie można połączyć się z centralą. Sprawdź, czy komputer jest połączony z siecią Vantorel_Config, "
                            "a centrala jest w trybie konfiguracji. Nic nie zostało wysłane."),
@@ -119,7 +119,7 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
                     QStringLiteral("Do not turn off the device until the update is complete! \r\n") + name};
     emitEvent(started);
     // Nothing of the image has reached the unit yet: a unit that does not take the start stops it here.
-    if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, startRequest); !ack.ok) {
+    if (const Exchanges::Ack ack = Exchanges::sendAcknowledged(client, startRequest); !ack.ok) {
         const Bilingual refused{ack.message + QStringLiteral(" Centrala nie przyjęła rozpoczęcia aktualizacji; nic nie zostało wysłane."),
                                 ack.message + QStringLiteral(" The unit did not take the start of the update; nothing was sent.")};
         emitEvent(message(refused));
@@ -136,7 +136,7 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
             return Outcome::BlockNotAcknowledged;
         }
         chunk.append(QByteArray(blockSize - chunk.size(), '\0'));
-        if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, chunk); !ack.ok) {
+        if (const Exchanges::Ack ack = Exchanges::sendAcknowledged(client, chunk); !ack.ok) {
             // One message: what the unit answered, and where that leaves it.
             emitEvent(message(stoppedBeforeProgramming(QStringLiteral("(%1/%2) %3").arg(sent + 1).arg(total).arg(ack.message))));
             emitEvent(label(updateError));
@@ -151,7 +151,7 @@ Outcome upload(DeviceClient& client, QBuffer& file, const QString& name, const D
     }
     // The unit programs itself from here on; its answer to the end request is not needed for that,
     // so a wrong answer is said beside the progress, not as the transfer's outcome.
-    if (const Exchanges::Ack ack = Exchanges::SendDataTCPClient(client, endRequest); !ack.ok)
+    if (const Exchanges::Ack ack = Exchanges::sendAcknowledged(client, endRequest); !ack.ok)
         emitEvent(label(same(ack.message)));
     return followProgramming(client, emitEvent, timing);
 }
