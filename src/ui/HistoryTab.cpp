@@ -238,6 +238,8 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
         // The chart in the window's colours (a dark style gets a dark chart).
         const bool dark = palette().color(QPalette::Window).lightness() < 128;
         chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        chart->setLocale(InterfaceLanguage::locale()); // "1010,5" in Polish
+        chart->setLocalizeNumbers(true);
         chart->setBackgroundBrush(palette().brush(QPalette::Window));
         chart->setTitleBrush(palette().brush(QPalette::WindowText));
         chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
@@ -322,8 +324,10 @@ void HistoryTab::draw(const std::vector<HistorySample>& samples, qint64 bucketSe
             axes[1]->setGridLineVisible(false);
             axes[1]->setMinorGridLineVisible(false);
             axes[1]->setTickCount(axes[0]->tickCount());
+            // Its ticks fall where the left one's do, between whole numbers when its range is short.
+            const double step = (axes[1]->max() - axes[1]->min()) / std::max(1, axes[1]->tickCount() - 1);
             if (!percent[1])
-                axes[1]->setLabelFormat(QStringLiteral("%.0f"));
+                axes[1]->setLabelFormat(step >= 1 ? QStringLiteral("%.0f") : step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f"));
         }
     }
 }
