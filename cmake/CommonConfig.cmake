@@ -11,6 +11,17 @@ target_compile_definitions(vantorel_config INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_USE_QSTRINGBUILDER)
 
+# A build's identity comes from its source, not from when or where it was built: the commit
+# configured, the folders mapped out of the debug and assert texts. (No __DATE__ or __TIME__ in
+# the code; the packages take their file times from SOURCE_DATE_EPOCH, see scripts/package.sh.)
+find_package(Git QUIET)
+set(VANTOREL_COMMIT "unknown")
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=12 HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE VANTOREL_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+
 # A build that checks memory and undefined behaviour at run time (scripts/test-sanitized.sh).
 option(VANTOREL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VANTOREL_SANITIZE)

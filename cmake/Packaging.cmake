@@ -56,7 +56,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_APP_PACKAGE_NAME vantorel)
-set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "libqt6sql6-mysql, libqt6sql6-sqlite, qt6-qpa-plugins")
+# (The cloud link is MariaDB Connector/C itself, which shlibdeps finds; only unit-sim loads QMYSQL.)
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
 # The Wi-Fi check asks NetworkManager; passwords are kept by a Secret Service keychain.
 set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "network-manager, gnome-keyring | kwalletmanager | keepassxc")
 # A package's description: its first line is the summary (CPack indents the rest).

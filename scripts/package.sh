@@ -9,15 +9,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 
 bash "$root/scripts/build.sh" "$build" vantorel unit-sim sign-release history-fill identity-key
-(cd "$build" && cpack -G DEB >/dev/null)
+# The files' times in the packages are the commit's, so that one commit gives one package.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 0)}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/vantorel_${version}_$(dpkg --print-architecture).deb"
-tools="$build/vantorel-tools_${version}_$(dpkg --print-architecture).deb"
-echo "built $deb and $tools"
+arch=$(dpkg --print-architecture)
+deb="$build/vantorel_${version}_$arch.deb"
+tools="$build/vantorel-tools_${version}_$arch.deb"
 
 fail() { echo "package check: $*" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Packed twice from the same build: the same bytes both times, or something in them is not the
+# source's (a time, an order, a path).
+(cd "$build" && cpack -G DEB >/dev/null)
+mkdir "$tmp/first"
+cp "$deb" "$tools" "$tmp/first/"
+sleep 1 # a second later: a time of packing would show
+(cd "$build" && cpack -G DEB >/dev/null)
+for p in "$deb" "$tools"; do
+  cmp -s "$p" "$tmp/first/$(basename "$p")" || fail "$(basename "$p") differs when packed again from the same build"
+done
+echo "built $deb and $tools (the same bytes when packed again)"
 dpkg-deb -x "$deb" "$tmp/root"
 dpkg-deb -x "$tools" "$tmp/tools"
 program="$tmp/root/usr/bin/vantorel"
@@ -28,9 +40,11 @@ program="$tmp/root/usr/bin/vantorel"
 # The operator's script finds the SQL it applies where the package puts it.
 [ -f "$tmp/tools/usr/share/vantorel/db/accounts.sql" ] || fail "the cloud's SQL is not in the tools package"
 { "$tmp/tools/usr/bin/vantorel-cloud" 2>&1 || true; } | grep -q "cloud.sh setup DATABASE" || fail "vantorel-cloud does not answer"
-for needed in libqt6sql6-mysql libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6; do
+for needed in libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6 libmariadb3; do
   dpkg-deb -f "$deb" Depends | grep -q "$needed" || fail "Depends lacks $needed"
 done
+! dpkg-deb -f "$deb" Depends | grep -q libqt6sql6-mysql || fail "the program depends on a driver it never loads"
+dpkg-deb -f "$tools" Depends | grep -q libqt6sql6-mysql || fail "unit-sim's database driver is not a dependency of the tools"
 
 # No display at all for the command line; a settings folder of its own.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" VANTOREL_NO_KEYCHAIN=1

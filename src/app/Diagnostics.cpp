@@ -2,6 +2,7 @@
 
 #include "app/SessionState.h"
 #include "base/IniLines.h"
+#include "base/Version.h"
 #include "base/LogRing.h"
 #include "firmware/UpdateService.h"
 #include "history/HistoryStore.h"
@@ -64,7 +65,7 @@ QString summary(const Snapshot& s)
 {
     QStringList out;
     out << QStringLiteral("Vantorel %1").arg(SessionState::softwareVersion)
-        << QStringLiteral("Built %1 against Qt %2").arg(QStringLiteral(__DATE__), QStringLiteral(QT_VERSION_STR))
+        << QStringLiteral("Built from commit %1 against Qt %2").arg(QStringLiteral(VANTOREL_BUILD_COMMIT), QStringLiteral(QT_VERSION_STR))
         << QStringLiteral("Qt libraries: %1").arg(QString::fromLatin1(QLibraryInfo::build()))
         << QStringLiteral("Running on %1, kernel %2 %3, CPU %4")
                .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture())
