@@ -50,6 +50,54 @@ private slots:
     }
 
     // The server drops the connection between two exchanges; the next exchange reopens it.
+    // Two sessions lock two rows in opposite order: the server picks the lighter one, the link's
+    // statement, as the deadlock's victim; it was not applied, so the link runs it again once the
+    // other has gone on, and it is applied once. (The other session is made heavier by rows it
+    // wrote first, so the victim is the same every time.)
+    void aDeadlockVictimRunsAgain()
+    {
+        TestDb fixture;
+        TestDb watch;
+        const QString first = TestDb::uniqueLogin(QStringLiteral("dla"));
+        const QString second = TestDb::uniqueLogin(QStringLiteral("dlb"));
+        fixture.createAccount(first, QStringLiteral("pw"));
+        fixture.createAccount(second, QStringLiteral("pw"));
+        const auto deadlocks = [&watch] { return watch.value(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                                                                    "WHERE VARIABLE_NAME = 'INNODB_DEADLOCKS'")).toLongLong(); };
+        const auto waiting = [&watch] { return watch.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT'")).toInt(); };
+        fixture.exec(QStringLiteral("CREATE TEMPORARY TABLE weight (id INT PRIMARY KEY) ENGINE=InnoDB"));
+        const qlonglong before = deadlocks();
+
+        QVERIFY(fixture.exec(QStringLiteral("START TRANSACTION")).isActive());
+        fixture.exec(QStringLiteral("INSERT INTO weight SELECT seq FROM seq_1_to_200"));
+        fixture.exec(QStringLiteral("UPDATE re_parameters SET R_command = CONCAT(R_command, '') WHERE R_login = :l"), {{QStringLiteral(":l"), second}});
+        DatabaseLink link(TestDb::endpoint());
+        std::optional<bool> applied;
+        link.post(
+            this,
+            [first, second](DbSession& s) {
+                // The first row, then the second (held by the fixture): this statement waits.
+                return s.exec(QStringLiteral("UPDATE re_parameters SET R_command = CONCAT('1', SUBSTRING(R_command, 2)) "
+                                             "WHERE R_login IN (:a, :b) ORDER BY R_login"),
+                              {{QStringLiteral(":a"), first}, {QStringLiteral(":b"), second}}, DbSession::Retry::Never)
+                       != nullptr;
+            },
+            [&applied](bool ok) { applied = ok; });
+        // (The server refreshes its list of transactions only for a reader that waits 100 ms between reads.)
+        QVERIFY(QTest::qWaitFor([&] { QTest::qWait(150); return waiting() > 0; }, 10000));
+        // Now the fixture wants the first row: a circle, which the server breaks at once.
+        QVERIFY(fixture.exec(QStringLiteral("UPDATE re_parameters SET R_command = CONCAT(R_command, '') WHERE R_login = :l"),
+                             {{QStringLiteral(":l"), first}}).isActive());
+        QVERIFY(fixture.exec(QStringLiteral("COMMIT")).isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(applied.has_value(), 20000);
+        QVERIFY(*applied);
+        QCOMPARE(deadlocks(), before + 1);
+        for (const QString& login : {first, second})
+            QVERIFY(watch.value(QStringLiteral("SELECT R_command FROM re_parameters WHERE R_login = :l"), {{QStringLiteral(":l"), login}})
+                        .toString()
+                        .startsWith(u'1'));
+    }
+
     void reopensABrokenConnection()
     {
         TestDb admin;
