@@ -69,12 +69,14 @@ class Host:
         return answer
 
     def close(self):
+        """The host's exit status: not 0 when it failed at the end (a sanitizer's report too)."""
         try:
             self.proc.stdin.write("quit\n")
             self.proc.stdin.flush()
-            self.proc.wait(10)
+            return self.proc.wait(30)
         except Exception:
             self.proc.kill()
+            return -1
 
 
 def settle(seconds=0.4):
@@ -337,7 +339,9 @@ def main():
                 check_window(app, title_of, "%s, %s" % (window, language), language)
                 host("hide " + window)
     finally:
-        host.close()
+        status = host.close()
+        if status != 0:
+            findings.append("the host program ended with status %d" % status)
     for f in findings:
         print("FINDING:", f)
     print("%d findings" % len(findings))
