@@ -189,7 +189,9 @@ QString TestDb::ftpFolder()
 
 QString TestDb::uniqueLogin(const QString& prefix)
 {
-    return prefix + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
+    // Always six characters after the prefix: a short random number made a login too short to
+    // be an identity (at least 8), now and then, in the own-accounts run.
+    return prefix + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36).rightJustified(6, u'0');
 }
 
 QString TestDb::error() const
