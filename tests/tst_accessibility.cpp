@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -109,6 +110,9 @@ class TestAccessibility : public QObject
 {
     Q_OBJECT
 private slots:
+    // A label beside a field that the form does not make its buddy is a fault of the form.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("is not its buddy in the form"))); }
+
     void initTestCase()
     {
         MessageBox::setRecording(true);

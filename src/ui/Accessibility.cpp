@@ -170,10 +170,12 @@ void nameFromLayout(QWidget* field, Namer& namer)
     }
     if (leading == rowLabel)
         leading = nullptr;
-    if (rowLabel && labelBeside && !columnLabel && !leading && !rowLabel->buddy()) {
-        rowLabel->setBuddy(field); // the label's own text: it follows the language by itself
-        return;
-    }
+    // A label beside its field is the field's buddy where the form is drawn (the .ui file, or the
+    // code that builds the form): it names the field by itself and follows the language. What is
+    // left here are the tables of fields, named by their row and column.
+    if (rowLabel && labelBeside && !columnLabel && !leading && !rowLabel->buddy())
+        qWarning("%s: the label %s beside %s is not its buddy in the form", qPrintable(field->window()->objectName()),
+                 qPrintable(rowLabel->objectName()), qPrintable(field->objectName()));
     // A list box is heard by its value on Linux: its labels reach a screen reader as relations.
     const bool listBox = qobject_cast<QComboBox*>(field) != nullptr;
     if (rowLabel || columnLabel || leading) {

@@ -7,9 +7,10 @@ class QWidget;
 
 // What makes a window usable with the keyboard alone and with a screen reader, given to every
 // window once its controls exist:
-// - every field is named after the label beside it (the label becomes its buddy, so the name
-//   follows the language), after its row and column labels in a table of fields ("Wietrzenie –
-//   Naw"), or after its group's title when it stands alone in a group;
+// - a field with a label beside it is named by that label, its buddy in the form; the others
+//   after their row and column labels in a table of fields ("Wietrzenie – Naw"), or after their
+//   group's title when one stands alone in a group (a label beside a field that is not its buddy
+//   is warned about);
 // - Tab leaves a table instead of walking its cells (the arrow keys do that), and a scroll area
 //   is no stop of its own (Tab goes to its fields, which it scrolls into view);
 // - the buttons named get a mnemonic (Alt + an underlined letter), one letter each in the window.

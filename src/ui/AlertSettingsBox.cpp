@@ -36,6 +36,7 @@ AlertSettingsBox::AlertSettingsBox(Settings& settings, AlertMonitor& alerts, QWi
     QSpinBox* spins[] = {m_offline, m_server, m_filter, m_frost};
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(this);
+        m_labels[i]->setBuddy(spins[i]); // its name, in the language shown
         form->addRow(m_labels[i], spins[i]);
     }
 
