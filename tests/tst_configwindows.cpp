@@ -312,6 +312,9 @@ private slots:
         QTest::mouseClick(f.main<QPushButton>("Button1"), Qt::LeftButton);
         NetworksWindow& w = *f.networksWindow();
         QVERIFY(w.isVisible());
+        // Opened over the main window, not at the screen's edge.
+        const QPoint apart = w.frameGeometry().center() - f.mainWindow()->frameGeometry().center();
+        QVERIFY2(apart.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(apart.x()).arg(apart.y())));
         auto* grid = w.findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
         auto* label = w.findChild<QLabel*>(QStringLiteral("LabelNet"));
         auto* choose = w.findChild<QPushButton*>(QStringLiteral("ButtonConnect"));
