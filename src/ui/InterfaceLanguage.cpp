@@ -43,9 +43,12 @@ std::vector<Form>& forms()
     return all;
 }
 
+// The program's English, loaded when first needed.
 QTranslator& english()
 {
     static QTranslator translator;
+    if (translator.isEmpty() && !translator.load(QStringLiteral(":/i18n/vantorel_en.qm")))
+        qWarning("the English translation is missing from the program");
     return translator;
 }
 
@@ -133,8 +136,6 @@ void track(QWidget* window, const char* context)
 void apply(Language language)
 {
     QTranslator& translator = english();
-    if (language == Language::English && translator.isEmpty() && !translator.load(QStringLiteral(":/i18n/vantorel_en.qm")))
-        qWarning("the English translation is missing from the program");
     currentLanguage() = language;
     // The forms first, so that code reacting to the language change reads their new texts.
     for (Form& form : forms()) {
@@ -183,10 +184,7 @@ Bilingual formText(const QLabel* label)
     for (const Form& form : forms())
         for (const Text& text : form.texts)
             if (text.widget == label && text.get() == label->text()) {
-                QTranslator& translator = english();
-                if (translator.isEmpty())
-                    (void)translator.load(QStringLiteral(":/i18n/vantorel_en.qm"));
-                const QString en = translator.translate(form.context.constData(), text.source.toUtf8().constData());
+                const QString en = english().translate(form.context.constData(), text.source.toUtf8().constData());
                 return {text.source, en.isEmpty() ? text.source : en};
             }
     return {label->text(), label->text()};
@@ -205,18 +203,22 @@ void setToolTip(QWidget* w, const std::optional<Bilingual>& tip)
     showHints(w, currentLanguage());
 }
 
+template <typename Shown>
+void writeText(Shown* w, const Bilingual& text)
+{
+    w->setProperty(textPl, text.pl);
+    w->setProperty(textEn, text.en);
+    w->setText(text.in(currentLanguage()));
+}
+
 void setText(QLabel* label, const Bilingual& text)
 {
-    label->setProperty(textPl, text.pl);
-    label->setProperty(textEn, text.en);
-    label->setText(text.in(currentLanguage()));
+    writeText(label, text);
 }
 
 void setText(QAbstractButton* button, const Bilingual& text)
 {
-    button->setProperty(textPl, text.pl);
-    button->setProperty(textEn, text.en);
-    button->setText(text.in(currentLanguage()));
+    writeText(button, text);
 }
 
 void setDescription(QWidget* w, const std::optional<Bilingual>& description)

@@ -157,14 +157,19 @@ void LiveView::showNoReportYet()
     markStale({QStringLiteral("Centrala jeszcze nie przesłała danych"), QStringLiteral("The unit has not reported yet")});
 }
 
-void LiveView::showInput(size_t index, std::optional<bool> active)
+std::pair<QLabel*, const QLabel*> LiveView::inputLight(size_t index) const
 {
     QLabel* const circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
-    QLabel* const captions[] = {m_ui.LabelIn1, m_ui.LabelIn2, m_ui.LabelIn3, m_ui.LabelIn4};
-    QLabel* circle = circles[index];
+    const QLabel* const captions[] = {m_ui.LabelIn1, m_ui.LabelIn2, m_ui.LabelIn3, m_ui.LabelIn4};
+    return {circles[index], captions[index]};
+}
+
+void LiveView::showInput(size_t index, std::optional<bool> active)
+{
+    const auto [circle, caption] = inputLight(index);
     setFill(circle, active.value_or(false) ? QStringLiteral("red") : QStringLiteral("white"), 8);
     // The light's colour in words: named as its caption, its state its description.
-    circle->setAccessibleName(captions[index]->text());
+    circle->setAccessibleName(caption->text());
     const Bilingual state = !active ? Bilingual{QStringLiteral("brak danych"), QStringLiteral("no data")}
                             : *active ? Bilingual{QStringLiteral("aktywne"), QStringLiteral("active")}
                                       : Bilingual{QStringLiteral("nieaktywne"), QStringLiteral("inactive")};
@@ -174,10 +179,10 @@ void LiveView::showInput(size_t index, std::optional<bool> active)
 
 void LiveView::retranslate()
 {
-    const QLabel* const captions[] = {m_ui.LabelIn1, m_ui.LabelIn2, m_ui.LabelIn3, m_ui.LabelIn4};
-    QLabel* const circles[] = {m_ui.Circle1, m_ui.Circle2, m_ui.Circle3, m_ui.Circle4};
-    for (size_t i = 0; i < 4; ++i)
-        circles[i]->setAccessibleName(captions[i]->text());
+    for (size_t i = 0; i < 4; ++i) {
+        const auto [circle, caption] = inputLight(i);
+        circle->setAccessibleName(caption->text()); // the caption's new text
+    }
     if (m_stale)
         m_ui.LabelStale->setText(m_staleReason.in(m_session.language));
     if (m_lastReportUtc)

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <optional>
+#include <utility>
 
 namespace Ui { class MainWindow; }
 class Clock;
@@ -46,6 +47,7 @@ public:
     static inline const QString none = QStringLiteral("—");
 
 private:
+    std::pair<QLabel*, const QLabel*> inputLight(size_t index) const; // the light and its caption
     void showInput(size_t index, std::optional<bool> active); // nullopt: not reported yet
     // Connected (green) only while the last report is recent; otherwise stale with the reason.
     void judgeReportAge(const std::optional<QDateTime>& reportUtc);

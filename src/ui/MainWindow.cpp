@@ -162,8 +162,6 @@ void MainWindow::retranslate()
 {
     m_status->retranslate();
     m_liveView->retranslate();
-    m_settingsForm->retranslate();
-    m_wifiSection->retranslate();
     m_ui->TabControl1->setTabText(m_ui->TabControl1->indexOf(m_historyTab), tr("Historia"));
     m_ui->TabControl1->tabBar()->setAccessibleName(tr("Strony okna"));
     // Qt names the tab bar's scroll buttons once, in the language of that moment.

@@ -140,14 +140,8 @@ void SettingsForm::loadSettingsTab(const UnitSettings& s)
         selectClamped(control<QComboBox>(scheduleCombo(r, "MODE")), row.mode);
         selectClamped(control<QComboBox>(scheduleCombo(r, "REL")), row.output);
     }
-    m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(s.summerTemp, m_session.language == Language::English));
+    InterfaceLanguage::setText(m_ui.LabelJesliwiecej, {ParamRecord::summerLabel(s.summerTemp, false), ParamRecord::summerLabel(s.summerTemp, true)});
     updateDependents();
-}
-
-void SettingsForm::retranslate()
-{
-    showRanges();
-    m_ui.LabelJesliwiecej->setText(ParamRecord::summerLabel(m_ui.EditSummerTemp->text(), m_session.language == Language::English));
 }
 
 UnitSettings SettingsForm::readSettingsTab() const

@@ -30,8 +30,6 @@ public:
     // Each checked edit's range in its tooltip, in the language of the moment.
     void showRanges();
     Bilingual editName(const QString& object) const;
-    // The texts the form writes itself, in the language of the moment.
-    void retranslate();
 
 signals:
     // A value the user typed was outside its edit's range (or no number) and was replaced.

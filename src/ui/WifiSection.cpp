@@ -9,6 +9,7 @@
 #include "device/Exchanges.h"
 #include "device/Provisioning.h"
 #include "device/WifiSsid.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/MessageBox.h"
 #include "ui/StatusLine.h"
 
@@ -58,15 +59,9 @@ void WifiSection::toggleFieldVisibility()
     const auto mode = masked ? QLineEdit::Normal : QLineEdit::Password;
     for (QLineEdit* e : {m_ui.EditSSID, m_ui.EditPassword, m_ui.EditRouterIP, m_ui.EditGateway})
         e->setEchoMode(mode);
-    retranslate();
-}
-
-void WifiSection::retranslate()
-{
-    // The button names what it does next: masked fields are shown by it.
-    const bool shown = m_ui.EditSSID->echoMode() == QLineEdit::Normal;
-    m_ui.Button13->setText(shown ? Bilingual{QStringLiteral("Ukryj"), QStringLiteral("Hide")}.in(m_session.language)
-                                 : Bilingual{QStringLiteral("Pokaz"), QStringLiteral("Show")}.in(m_session.language));
+    // The button names what it does next: shown fields are masked by it.
+    InterfaceLanguage::setText(m_ui.Button13, masked ? Bilingual{QStringLiteral("Ukryj"), QStringLiteral("Hide")}
+                                                     : Bilingual{QStringLiteral("Pokaz"), QStringLiteral("Show")});
 }
 
 void WifiSection::sendWifiConfiguration()

@@ -25,7 +25,6 @@ public:
     void store();
     // A network chosen in the scan window; an open one needs no password.
     void setWifiNetwork(const QString& ssid, bool open);
-    void retranslate();
 
 signals:
     // The user's settings should be stored now (all of them, not only this section's).
