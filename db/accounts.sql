@@ -109,21 +109,35 @@ DELIMITER ;
 
 GRANT EXECUTE ON FUNCTION connected_login TO 'vantorel_definer'@'localhost';
 
--- An account's rows. "=" finds the row through the login index, BINARY makes it exact, so a login
--- that differs in letter case, or only by trailing spaces, is another account.
+DELIMITER //
+
+-- Whether an account of exactly this login exists: "=" finds the row through the login index,
+-- BINARY makes it exact, so a login that differs in letter case, or only by trailing spaces, is
+-- another account.
+CREATE OR REPLACE DEFINER = 'vantorel_definer'@'localhost' FUNCTION account_exists(p_login VARCHAR(255))
+  RETURNS BOOLEAN READS SQL DATA SQL SECURITY DEFINER
+  RETURN EXISTS (SELECT 1 FROM re_customers WHERE R_login = p_login AND BINARY R_login = p_login)//
+
+DELIMITER ;
+
+GRANT EXECUTE ON FUNCTION account_exists TO 'vantorel_definer'@'localhost';
+
+-- An account's rows, found through the login index. The login keys are unique without regard to
+-- letter case, so the row "=" finds is the connected account's own once an account of exactly
+-- the connected login exists; any other connection sees nothing.
 CREATE OR REPLACE DEFINER = 'vantorel_definer'@'localhost' SQL SECURITY DEFINER VIEW my_data AS
   SELECT EID, R_login, R_data, ttim FROM re_data
-  WHERE R_login = connected_login() AND BINARY R_login = connected_login();
+  WHERE R_login = connected_login() AND account_exists(connected_login());
 
 CREATE OR REPLACE DEFINER = 'vantorel_definer'@'localhost' SQL SECURITY DEFINER VIEW my_parameters AS
   SELECT EID, R_login, Dev_param, Write_Param, R_command FROM re_parameters
-  WHERE R_login = connected_login() AND BINARY R_login = connected_login()
+  WHERE R_login = connected_login() AND account_exists(connected_login())
   WITH CHECK OPTION;
 
 -- Without the password hash.
 CREATE OR REPLACE DEFINER = 'vantorel_definer'@'localhost' SQL SECURITY DEFINER VIEW my_customer AS
   SELECT EID, R_login, R_email, Central_model FROM re_customers
-  WHERE R_login = connected_login() AND BINARY R_login = connected_login();
+  WHERE R_login = connected_login() AND account_exists(connected_login());
 
 DELIMITER //
 
@@ -369,7 +383,7 @@ BEGIN
     CALL record_claim(p_login, 'refused');
     SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = v_problem, MESSAGE_TEXT = 'the login cannot be an identity';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM re_customers WHERE R_login = p_login AND BINARY R_login = p_login) THEN
+  IF NOT account_exists(p_login) THEN
     CALL record_claim(p_login, 'refused');
     SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 30014, MESSAGE_TEXT = 'no such account';
   END IF;
@@ -386,7 +400,7 @@ END//
 CREATE OR REPLACE DEFINER = 'vantorel_definer'@'localhost' PROCEDURE report_contested_identity(IN p_login VARCHAR(255))
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
-  IF p_login IS NULL OR NOT EXISTS (SELECT 1 FROM re_customers WHERE R_login = p_login AND BINARY R_login = p_login) THEN
+  IF p_login IS NULL OR NOT account_exists(p_login) THEN
     SIGNAL SQLSTATE '45000' SET MYSQL_ERRNO = 30014, MESSAGE_TEXT = 'no such account';
   END IF;
   CALL record_claim(p_login, 'contested');
@@ -467,7 +481,7 @@ BEGIN
   DECLARE earlier CURSOR FOR
     SELECT m.User FROM mysql.roles_mapping m
     WHERE m.Role = 'vantorel_account' AND m.Host = '%'
-      AND EXISTS (SELECT 1 FROM re_customers c WHERE c.R_login = CONVERT(m.User USING utf8mb4) AND BINARY c.R_login = CONVERT(m.User USING utf8mb4));
+      AND account_exists(CONVERT(m.User USING utf8mb4));
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET done = TRUE;
   IF NOT EXISTS (SELECT 1 FROM mysql.global_priv WHERE User = account_role() AND Host = '') THEN
     CALL run_identity_statement(CONCAT('CREATE ROLE ', v_role));
