@@ -35,6 +35,10 @@ dpkg-deb -x "$tools" "$tmp/tools"
 program="$tmp/root/usr/bin/vantorel"
 
 [ -x "$program" ] || fail "no usr/bin/vantorel"
+# Nothing of where it was built: from another folder the same commit gives the same program.
+for f in "$program" "$tmp/tools/usr/bin/"*; do
+  ! grep -aqF -e "$root" -e "$build" "$f" || fail "$(basename "$f") holds the path it was built in"
+done
 [ ! -e "$tmp/root/usr/bin/unit-sim" ] || fail "unit-sim is in the user's package"
 [ -x "$tmp/tools/usr/bin/unit-sim" ] || fail "unit-sim is not in the tools package"
 # The operator's script finds the SQL it applies where the package puts it.
