@@ -9,11 +9,19 @@
 #include "ui/VantorelApp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <memory>
 
 namespace {
@@ -69,11 +77,35 @@ int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& requ
     }
     case CommandLine::Action::Refuse:
     case CommandLine::Action::OpenWindows:
+    case CommandLine::Action::RunBridge:
         break;
     }
     // Said again in the language the settings hold, now that they are read.
     err << CommandLine::parse(QCoreApplication::arguments(), language).error << Qt::endl;
     return 2;
+}
+
+// The bridge is a program of its own, which never loads the widget library this one is linked
+// with: this process becomes it, with the arguments after --bridge.
+int runBridge(int argc, char* argv[])
+{
+    QString program;
+    {
+        QCoreApplication app(argc, argv);
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/vantorel-bridge");
+    }
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<char*> arguments{const_cast<char*>(path.constData())};
+    for (int i = 2; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::execv(path.constData(), arguments.data());
+    std::fprintf(stderr, "vantorel: %s cannot be started: %s\n", path.constData(), std::strerror(errno));
+#else
+    std::fprintf(stderr, "vantorel: run %s\n", qPrintable(program));
+#endif
+    return 1;
 }
 
 } // namespace
@@ -87,6 +119,8 @@ int main(int argc, char* argv[])
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
         const CommandLine::Request request = CommandLine::parse(arguments, Language::English);
+        if (request.action == CommandLine::Action::RunBridge)
+            return runBridge(argc, argv);
         if (request.action != CommandLine::Action::OpenWindows)
             return answerWithoutWindow(argc, argv, request);
     }

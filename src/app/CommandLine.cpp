@@ -31,6 +31,8 @@ Request parse(const QStringList& arguments, Language language)
     // The export's own checks (dates, file, --login's value) stay with it and its messages.
     if (arguments.contains(HistoryCommand::option))
         return {Action::ExportHistory, {}, {}};
+    if (arguments.size() > 1 && arguments.at(1) == bridgeOption)
+        return {Action::RunBridge, {}, {}};
 
     QCommandLineParser parser;
     // "-platform offscreen" is one option with a value, as Qt's application object reads it.
@@ -84,6 +86,7 @@ QString helpText(Language language)
                        "użycie: vantorel                 otwiera okno logowania\n"
                        "        vantorel --export-history OD DO PLIK [--login KONTO]\n"
                        "        vantorel --diagnostics PLIK\n"
+                       "        vantorel --bridge [--remember-broker-password]\n"
                        "        vantorel --help | --version\n"
                        "\n"
                        "  --export-history OD DO PLIK  zapisuje lokalną historię jako CSV, bez okna; OD i DO to\n"
@@ -93,6 +96,10 @@ QString helpText(Language language)
                        "                               zalogowane na tym komputerze)\n"
                        "  --diagnostics PLIK           zapisuje diagnostykę dla serwisu, bez okna: PLIK.zip jako\n"
                        "                               ZIP, inna nazwa jako folder; hasła i klucze są zastąpione\n"
+                       "  --bridge                     łączy centralę z automatyką domu (MQTT, Home Assistant),\n"
+                       "                               bez okna; ustawienia w sekcjach [mqtt] i [bridge]\n"
+                       "  --remember-broker-password   z --bridge: zapisuje w pęku kluczy hasło brokera,\n"
+                       "                               czytane ze standardowego wejścia\n"
                        "  -h, --help                   pokazuje ten opis\n"
                        "  -v, --version                pokazuje wersję programu\n"
                        "\n"
@@ -103,6 +110,7 @@ QString helpText(Language language)
                        "usage: vantorel                 opens the login window\n"
                        "       vantorel --export-history FROM TO FILE [--login LOGIN]\n"
                        "       vantorel --diagnostics FILE\n"
+                       "       vantorel --bridge [--remember-broker-password]\n"
                        "       vantorel --help | --version\n"
                        "\n"
                        "  --export-history FROM TO FILE  writes the local history as CSV, without a window;\n"
@@ -113,6 +121,11 @@ QString helpText(Language language)
                        "  --diagnostics FILE             writes diagnostics for support, without a window: FILE.zip\n"
                        "                                 as a ZIP, any other name as a folder; passwords and keys\n"
                        "                                 are replaced\n"
+                       "  --bridge                       brings the unit into the home's automation (MQTT, Home\n"
+                       "                                 Assistant), without a window; set up in the [mqtt] and\n"
+                       "                                 [bridge] sections\n"
+                       "  --remember-broker-password     with --bridge: stores the broker's password, read from\n"
+                       "                                 standard input, in the keychain\n"
                        "  -h, --help                     shows this text\n"
                        "  -v, --version                  shows the program's version\n"
                        "\n"

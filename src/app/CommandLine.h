@@ -15,6 +15,7 @@ enum class Action {
     ShowVersion,
     ExportHistory, // handled by HistoryCommand, which reads its own arguments
     WriteDiagnostics, // `path`: the file (.zip) or folder for support
+    RunBridge,     // the bridge to home automation, which reads its own arguments (after --bridge)
     Refuse,        // an unknown option or a stray argument: `error` says which; exit status 2
 };
 
@@ -24,6 +25,8 @@ struct Request
     QString error; // with Refuse, in the language asked for, ending in where to find help
     QString path;  // with WriteDiagnostics
 };
+
+inline const QString bridgeOption = QStringLiteral("--bridge");
 
 // `arguments` as the process got them, the program's path first.
 Request parse(const QStringList& arguments, Language language);

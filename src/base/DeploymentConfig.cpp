@@ -117,8 +117,11 @@ DeploymentConfig DeploymentConfig::load(const QString& path)
     const QHash<QString, RawValue> values = readRaw(file.readAll(), unreadable);
     cfg.problems << unreadable;
     QHash<QString, QString> ini;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         ini.insert(it.key(), it.value().text);
+        if (it.key().startsWith(QLatin1String("mqtt/")) || it.key().startsWith(QLatin1String("bridge/")))
+            cfg.homeAutomation.insert(it.key(), it.value().text);
+    }
     // A password's spaces may be meant: the ones at its ends are not taken, and that is said.
     for (const char* key : {"database/password", "ftp/password"}) {
         if (values.value(QString::fromLatin1(key)).outerSpaces)

@@ -2,6 +2,7 @@
 
 #include "base/Bilingual.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,9 @@ struct DeploymentConfig
     FtpEndpoint ftp;
     UpdateConfig update;
     WifiOverride wifi;
+    // The [mqtt] and [bridge] sections as written ("mqtt/host" -> "broker.lan"), read only by the
+    // bridge to home automation, which judges them itself: the window has no use for them.
+    QHash<QString, QString> homeAutomation;
     QString path;       // the file that was read (or looked for)
     QStringList problems; // empty when the file is complete
     QStringList warnings; // said at start, but the file is used
