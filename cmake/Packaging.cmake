@@ -4,7 +4,7 @@
 
 set(VANTOREL_APP_ID io.github.vantorel.Vantorel)
 
-install(TARGETS vantorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+install(TARGETS vantorel vantorel-bridge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 install(TARGETS unit-sim sign-release history-fill identity-key RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 
 if(WIN32)
@@ -34,6 +34,8 @@ else()
   install(CODE "execute_process(COMMAND gzip -9nf \"${PROJECT_BINARY_DIR}/packaging/vantorel.1\" -c
                                OUTPUT_FILE \"${PROJECT_BINARY_DIR}/packaging/vantorel.1.gz\")" COMPONENT app)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/vantorel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+  # The bridge to home automation as a service of the user's (systemctl --user).
+  install(FILES ${_linux}/vantorel-bridge.service DESTINATION lib/systemd/user COMPONENT app)
   # The cloud operator's steps and the SQL they apply.
   install(PROGRAMS scripts/cloud.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME vantorel-cloud COMPONENT tools)
   install(FILES db/schema.sql db/grants.sql db/accounts.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/db COMPONENT tools)
@@ -64,7 +66,8 @@ set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "network-manager, gnome-keyring | kwalle
 set(CPACK_DEBIAN_APP_DESCRIPTION "companion of the Vantorel heat-recovery ventilation unit
 Shows the unit's live values every two seconds, changes its mode, outputs, schedule and
 settings through the cloud, keeps a local history with charts and CSV export, gives the unit
-its home Wi-Fi network and installs signed firmware in configuration mode.")
+its home Wi-Fi network and installs signed firmware in configuration mode. Its bridge
+(vantorel --bridge, a systemd user service) brings the unit into Home Assistant over MQTT.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vantorel-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libqt6sql6-mysql")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "Vantorel operators' and developers' tools

@@ -11,6 +11,7 @@ packages=(
   mariadb-server mariadb-client openssl
   galera-4 rsync stunnel4 iproute2 procps
   pure-ftpd
+  libmosquitto-dev mosquitto mosquitto-clients
   xvfb xauth
   qt6-translations-l10n
   at-spi2-core dbus-daemon python3-pyatspi gir1.2-atspi-2.0 python3-gi
@@ -32,7 +33,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# policy-rc.d keeps apt from starting system-wide MariaDB or FTP services: we run private instances.
+# policy-rc.d keeps apt from starting system-wide MariaDB, FTP or MQTT services: we run private instances.
 if [ ! -e /usr/sbin/policy-rc.d ]; then
   printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
   $SUDO chmod +x /usr/sbin/policy-rc.d

@@ -50,6 +50,20 @@ done
 ! dpkg-deb -f "$deb" Depends | grep -q libqt6sql6-mysql || fail "the program depends on a driver it never loads"
 dpkg-deb -f "$tools" Depends | grep -q libqt6sql6-mysql || fail "unit-sim's database driver is not a dependency of the tools"
 
+# The bridge: in the package, without the widget library, started by the window program and by
+# the user's service.
+bridge="$tmp/root/usr/bin/vantorel-bridge"
+[ -x "$bridge" ] || fail "no usr/bin/vantorel-bridge"
+! readelf -d "$bridge" | grep -q "libQt6Widgets" || fail "the bridge links the widget library"
+unit="$tmp/root/usr/lib/systemd/user/vantorel-bridge.service"
+[ -f "$unit" ] || fail "no systemd user unit for the bridge"
+grep -qx "ExecStart=vantorel --bridge" "$unit" || fail "the bridge's unit does not start vantorel --bridge"
+if command -v systemd-analyze >/dev/null; then
+  sed "s#^ExecStart=vantorel#ExecStart=$program#" "$unit" >"$tmp/vantorel-bridge.service"
+  problems=$(systemd-analyze verify --man=no "$tmp/vantorel-bridge.service" 2>&1) || fail "the bridge's unit: $problems"
+  [ -z "$problems" ] || fail "the bridge's unit: $problems"
+fi
+
 # No display at all for the command line; a settings folder of its own.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" VANTOREL_NO_KEYCHAIN=1
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" --version)
@@ -59,6 +73,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" --help | grep -
 code=0
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" --no-such-option 2>"$tmp/refused" || code=$?
 [ "$code" = 2 ] && grep -q "Unknown option: no-such-option" "$tmp/refused" || fail "an unknown option gave $code"
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --bridge --help | grep -q -- "--remember-broker-password" ||
+  fail "vantorel --bridge --help does not answer from the installed bridge"
 
 # The window, offscreen, with a configuration whose servers are on loopback (never reached: it
 # stays at the login window). It must find the installed styles and show the login window.

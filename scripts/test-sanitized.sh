@@ -16,12 +16,14 @@ cmake --build "$build" -j"$(nproc)"
 
 rm -rf "$run"
 mkdir -p "$run"
-trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"' EXIT
+trap 'bash "$root/scripts/db.sh" stop "$run"; bash "$root/scripts/ftp.sh" stop "$run"; bash "$root/scripts/mqtt.sh" stop "$run"' EXIT
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_SANITIZED_DB_PORT:-33308}"
 bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_SANITIZED_FTP_PORT:-2128}"
+bash "$root/scripts/mqtt.sh" start "$run" "${VANTOREL_SANITIZED_MQTT_PORT:-18884}"
 set -a
 . "$run/db.env"
 . "$run/ftp.env"
+. "$run/mqtt.env"
 set +a
 
 # Leaks inside the system's own libraries (fonts, the database client's one-time set-up) are theirs.
