@@ -159,7 +159,8 @@ int main(int argc, char* argv[])
                                     "the keychain), or give [bridge] password_file=.").arg(login)});
 
     quitOnSignals(app);
-    Bridge running(config, bridge, language, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/history"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    Bridge running(config, bridge, language, data + QStringLiteral("/history"), Bridge::statusFileIn(data));
     QObject::connect(&running, &Bridge::finished, &app, [](int status) { QCoreApplication::exit(status); }, Qt::QueuedConnection);
     running.start(login, *password);
     return app.exec();

@@ -78,6 +78,14 @@ public:
                + extra;
     }
     void start(const QStringList& args = {}) { m_process.start(QStringLiteral(VANTOREL_BRIDGE_PATH), args); }
+    // The window program, with the bridge's configuration, settings and data folder.
+    int runProgram(const QStringList& args)
+    {
+        QProcess program;
+        program.setProcessEnvironment(m_process.processEnvironment());
+        program.start(QStringLiteral(VANTOREL_PROGRAM), args);
+        return program.waitForFinished(30000) ? program.exitCode() : -1;
+    }
     QString output()
     {
         m_output += QString::fromUtf8(m_process.readAll());
@@ -364,6 +372,17 @@ private slots:
         bridge.stop();
         QCOMPARE(bridge.process().exitCode(), 0);
         QVERIFY(afterRestart.waitFor([&](const MqttWatcher::Message& m) { return m.topic == base + QStringLiteral("/bridge/availability") && m.payload == "offline"; }, 5000) >= 0);
+
+        // A diagnostics file says what the bridge did, and holds none of its passwords.
+        const QString diagnostics = bridge.path(QStringLiteral("diagnostics"));
+        QCOMPARE(bridge.runProgram({QStringLiteral("--diagnostics"), diagnostics}), 0);
+        QFile bridgeDiagnostics(diagnostics + QStringLiteral("/bridge.txt"));
+        QVERIFY(bridgeDiagnostics.open(QIODevice::ReadOnly));
+        const QByteArray told = bridgeDiagnostics.readAll();
+        QVERIFY2(told.contains("broker: ") && told.contains("connected to 127.0.0.1") && told.contains("unit: ")
+                     && told.contains("last command: ") && told.contains("bridge: ") && told.contains("stopped"),
+                 told.constData());
+        QVERIFY(!told.contains(brokerPassword()) && !told.contains(accountPassword.toUtf8()));
 
         // No secret in any topic or payload: the passwords, the cloud's account, the login.
         const DatabaseEndpoint cloud = TestDb::config().database;

@@ -85,10 +85,10 @@ QStringList leaks(const QMap<QString, QByteArray>& entries, const QStringList& s
     return found;
 }
 
-const QStringList entryNames = {QStringLiteral("configuration.ini"), QStringLiteral("database-link.txt"),
-                                QStringLiteral("history.txt"),       QStringLiteral("live-records.txt"),
-                                QStringLiteral("log.txt"),           QStringLiteral("summary.txt"),
-                                QStringLiteral("update-cache.txt")};
+const QStringList entryNames = {QStringLiteral("bridge.txt"),       QStringLiteral("configuration.ini"),
+                                QStringLiteral("database-link.txt"), QStringLiteral("history.txt"),
+                                QStringLiteral("live-records.txt"),  QStringLiteral("log.txt"),
+                                QStringLiteral("summary.txt"),       QStringLiteral("update-cache.txt")};
 
 } // namespace
 
@@ -220,6 +220,7 @@ private slots:
         const QString ftpPassword = QStringLiteral("Ftp&Pa55/wörd+Plant2=");
         const QString commentSecret = QStringLiteral("Old%Pa55 Plant3 comment");
         const QString publisherKey = QStringLiteral("UGxhbnQ0UHVibGlzaGVyS2V5Rm9yVGVzdHNPbmx5IQ==");
+        const QString mqttUser = QStringLiteral("Broker-User-Plant7");
         const QString iniPath = dir.filePath(QStringLiteral("vantorel.ini"));
         {
             QFile ini(iniPath);
@@ -231,7 +232,8 @@ private slots:
                               << "\nca=" << db.ca << "\n; the password before: " << commentSecret
                               << "\n[device]\nhost=127.0.0.1\nport=1\n[wifi]\nssid=Home\n[ftp]\nhost=127.0.0.1\nport=2\nuser=" << ftpUser
                               << "\npassword=" << ftpPassword << "\ntls=off\n[update]\npublisher_key=" << publisherKey
-                              << "\nfolder=" << dir.filePath(QStringLiteral("updates")) << "\n";
+                              << "\nfolder=" << dir.filePath(QStringLiteral("updates"))
+                              << "\n[mqtt]\nhost=127.0.0.1\nuser=" << mqttUser << "\npassword_file=" << dir.filePath(QStringLiteral("broker.pw")) << "\n";
         }
         const DeploymentConfig config = DeploymentConfig::load(iniPath);
         QVERIFY2(config.isComplete(), qPrintable(config.problemMessage()));
@@ -264,7 +266,7 @@ private slots:
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(box->resultText().startsWith(QStringLiteral("Diagnostyka zapisana: ")));
 
-        const QStringList secrets = {db.password, ftpPassword, commentSecret, publisherKey, loginPassword, wifiPassword};
+        const QStringList secrets = {db.password, ftpPassword, commentSecret, publisherKey, loginPassword, wifiPassword, mqttUser};
         const auto zip = readZip(zipPath);
         QCOMPARE(zip.keys(), entryNames);
         const QStringList found = leaks(zip, secrets);

@@ -11,7 +11,10 @@
 #include "unit/ParamRecord.h"
 #include "unit/ParameterSaver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcBridge, "vantorel.bridge")
@@ -47,10 +50,17 @@ void takeReportedStates(const LiveData& live, UnitSettings& s)
 
 } // namespace
 
-Bridge::Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QObject* parent)
+QString Bridge::statusFileIn(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/bridge-status.txt");
+}
+
+Bridge::Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QString statusFile,
+               QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_bridge(std::move(bridge)), m_language(language),
       m_db(std::make_unique<DatabaseLink>(m_config.database)), m_poll(std::make_unique<PollCycle>(*m_db, m_session)),
-      m_saver(std::make_unique<ParameterSaver>(*m_db)), m_history(std::make_unique<HistoryStore>(historyFolder))
+      m_saver(std::make_unique<ParameterSaver>(*m_db)), m_history(std::make_unique<HistoryStore>(historyFolder)),
+      m_statusFile(std::move(statusFile))
 {
     m_session.language = language;
     m_loginRetry.setSingleShot(true);
@@ -71,19 +81,38 @@ Bridge::~Bridge()
     if (m_mqtt && !m_device.eid.isEmpty())
         m_mqtt->publish(m_bridge.topics.unitAvailability(m_device.eid), offline, true);
     m_mqtt.reset();
+    noteStatus(QStringLiteral("bridge"), QStringLiteral("stopped"));
+}
+
+void Bridge::noteStatus(const QString& key, const QString& value)
+{
+    m_status.insert(key, QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u' ' + value);
+    if (m_statusFile.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_statusFile).path());
+    QSaveFile file(m_statusFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (auto it = m_status.cbegin(); it != m_status.cend(); ++it)
+        file.write((it.key() + QStringLiteral(": ") + it.value() + u'\n').toUtf8());
+    file.commit();
 }
 
 void Bridge::start(const QString& login, const QString& password)
 {
     m_session.login = login;
     m_password = password;
+    m_status.clear();
+    noteStatus(QStringLiteral("bridge"), QStringLiteral("started, version %1").arg(SessionState::softwareVersion));
+    noteStatus(QStringLiteral("broker"), QStringLiteral("connecting to %1:%2").arg(m_bridge.broker.host).arg(m_bridge.broker.port));
     const QString availability = m_bridge.topics.bridgeAvailability();
     m_mqtt = std::make_unique<MqttClient>(m_bridge.broker, MqttClient::Will{availability, offline});
     m_mqtt->setFarewell(availability, offline);
     connect(m_mqtt.get(), &MqttClient::connected, this, &Bridge::brokerConnected);
     connect(m_mqtt.get(), &MqttClient::messageReceived, this, &Bridge::messageReceived);
-    connect(m_mqtt.get(), &MqttClient::disconnected, this, [](const QString& reason) {
+    connect(m_mqtt.get(), &MqttClient::disconnected, this, [this](const QString& reason) {
         qCWarning(lcBridge) << "broker connection lost (" << reason << "); reconnecting";
+        noteStatus(QStringLiteral("broker"), QStringLiteral("not connected: %1").arg(reason));
     });
     QString error;
     if (!m_mqtt->start(&error)) {
@@ -124,6 +153,7 @@ void Bridge::attemptLogin()
             m_loginRetryMs = outcome == O::Blocked ? m_timing.maxLoginRetryMs
                                                    : qBound(m_timing.firstLoginRetryMs, m_loginRetryMs * 2, m_timing.maxLoginRetryMs);
             qCWarning(lcBridge) << "login not possible now; trying again in" << m_loginRetryMs / 1000 << "s";
+            noteStatus(QStringLiteral("cloud"), QStringLiteral("login not possible now, trying again"));
             m_loginRetry.start(m_loginRetryMs);
         });
 }
@@ -131,6 +161,7 @@ void Bridge::attemptLogin()
 void Bridge::loggedIn()
 {
     qCInfo(lcBridge) << "logged in; polling every" << PollCycle::intervalMs << "ms";
+    noteStatus(QStringLiteral("cloud"), QStringLiteral("logged in"));
     m_loginRetryMs = 0;
     m_session.isLoginOk = true;
     m_session.lastLogin = m_session.login;
@@ -211,6 +242,7 @@ void Bridge::polled(const PollResult& result)
 
 void Bridge::brokerConnected()
 {
+    noteStatus(QStringLiteral("broker"), QStringLiteral("connected to %1:%2").arg(m_bridge.broker.host).arg(m_bridge.broker.port));
     m_mqtt->subscribe(m_bridge.topics.commands());
     m_mqtt->subscribe(m_bridge.topics.homeAssistantStatus());
     m_mqtt->publish(m_bridge.topics.bridgeAvailability(), online, true);
@@ -244,6 +276,7 @@ void Bridge::messageReceived(const QString& topic, const QByteArray& payload)
         if (topic.startsWith(m_bridge.topics.base + u'/' + m_device.eid + u'/'))
             qCWarning(lcBridge).noquote() << "command on" << topic << "refused (" + why + "): payload" << payload.left(64)
                                           << "; nothing sent";
+        noteStatus(QStringLiteral("last command"), QStringLiteral("refused on %1 (%2)").arg(topic, why));
         return;
     }
     takeCommand(*command);
@@ -275,6 +308,7 @@ void Bridge::setUnitAvailable(bool available)
     if (m_mqtt->publish(m_bridge.topics.unitAvailability(m_device.eid), available ? online : offline, true)) {
         m_unitAvailable = available;
         qCInfo(lcBridge) << "the unit is" << (available ? "available" : "unavailable");
+        noteStatus(QStringLiteral("unit"), available ? QStringLiteral("available") : QStringLiteral("unavailable"));
     }
 }
 
@@ -342,11 +376,13 @@ void Bridge::saveFinished(int, SaveOutcome outcome)
     switch (outcome) {
     case SaveOutcome::Matched:
         qCInfo(lcBridge) << "command stored for the unit";
+        noteStatus(QStringLiteral("last command"), QStringLiteral("stored for the unit"));
         return;
     case SaveOutcome::Replaced:
         return; // a newer record carries it
     case SaveOutcome::Failed:
         qCWarning(lcBridge) << "command not stored: the cloud refused it or could not be reached";
+        noteStatus(QStringLiteral("last command"), QStringLiteral("not stored"));
         m_asked.clear();
         return;
     case SaveOutcome::TimedOut:
@@ -369,5 +405,6 @@ void Bridge::forecastFilter()
 void Bridge::stop(int exitStatus, const Bilingual& why)
 {
     qCCritical(lcBridge).noquote() << why.in(m_language);
+    noteStatus(QStringLiteral("bridge"), QStringLiteral("ended (%1): %2").arg(exitStatus).arg(why.en));
     emit finished(exitStatus);
 }

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -41,7 +42,10 @@ public:
         int commandKeptMs = 120000;   // a command the unit has not shown done is built on this long
     };
 
-    Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QObject* parent = nullptr);
+    // `statusFile`: where the bridge keeps what it is doing, for a diagnostics file.
+    Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QString statusFile,
+           QObject* parent = nullptr);
+    static QString statusFileIn(const QString& dataFolder);
     ~Bridge() override;
 
     // Logs in with this account and starts publishing; both passwords already found.
@@ -65,6 +69,8 @@ private:
     void saveFinished(int id, SaveOutcome outcome);
     void forecastFilter();
     void stop(int exitStatus, const Bilingual& why);
+    // One line of the status file ("broker: connected"), written at once with the time it changed.
+    void noteStatus(const QString& key, const QString& value);
 
     struct Asked
     {
@@ -96,4 +102,6 @@ private:
     QList<Asked> m_asked;             // commands not yet shown done by the unit
     bool m_buildingRecord = false;
     bool m_buildAgain = false;
+    QString m_statusFile;
+    QMap<QString, QString> m_status;
 };

@@ -1,5 +1,8 @@
 #include "app/Diagnostics.h"
 
+#include "app/Bridge.h"
+#include "home/BridgeConfig.h"
+
 #include "app/SessionState.h"
 #include "base/IniLines.h"
 #include "base/Version.h"
@@ -167,6 +170,23 @@ QString fileOrSay(const QString& path, qint64 maxBytes)
     return text.endsWith(u'\n') ? text : text + u'\n';
 }
 
+// The bridge to home automation: its settings as it would judge them, and what it last did.
+QString bridge(const Snapshot& s)
+{
+    if (s.config.homeAutomation.isEmpty())
+        return QStringLiteral("The bridge to home automation is not set up (no [mqtt] section).\n");
+    const BridgeConfig c = BridgeConfig::from(s.config.homeAutomation);
+    QStringList out{QStringLiteral("Broker %1:%2, TLS %3, CA %4").arg(orNone(c.broker.host)).arg(c.broker.port)
+                        .arg(c.broker.tls ? QStringLiteral("required") : QStringLiteral("off"), orNone(c.broker.ca)),
+                    QStringLiteral("Topics %1, discovery %2").arg(c.topics.base, c.topics.discovery)};
+    for (const Bilingual& p : c.problems)
+        out << QStringLiteral("Problem: ") + p.en;
+    for (const Bilingual& w : c.warnings)
+        out << QStringLiteral("Warning: ") + w.en;
+    out << QString() << QStringLiteral("Last status:") << fileOrSay(s.bridgeStatusFile, 1 << 16).trimmed();
+    return out.join(u'\n') + u'\n';
+}
+
 bool writeZip(const QString& path, const QList<Entry>& entries, QString* error)
 {
     zip_error_t ze;
@@ -266,6 +286,7 @@ Snapshot withoutSession(const DeploymentConfig& config, const QString& login, co
     s.logLines = LogRing::lines();
     s.updateCacheFile = UpdateService::cachePath(UpdateService::folderFor(config), login);
     s.historyFile = login.isEmpty() ? QString() : HistoryStore::fileFor(historyFolder, login);
+    s.bridgeStatusFile = Bridge::statusFileIn(QFileInfo(historyFolder).path());
     return s;
 }
 
@@ -284,6 +305,7 @@ QList<Entry> collect(const Snapshot& s)
         {QStringLiteral("live-records.txt"), scrubbed(records(s), secrets)},
         {QStringLiteral("database-link.txt"), scrubbed(link(s), secrets)},
         {QStringLiteral("update-cache.txt"), scrubbed(fileOrSay(s.updateCacheFile, 1 << 20), secrets)},
+        {QStringLiteral("bridge.txt"), scrubbed(bridge(s), secrets)},
         {QStringLiteral("history.txt"), scrubbed(history(s), secrets)},
     };
 }

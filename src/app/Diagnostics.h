@@ -36,6 +36,7 @@ struct Snapshot
     std::optional<LinkFigures> link;     // absent without a database link (the command line)
     QString updateCacheFile;
     QString historyFile;
+    QString bridgeStatusFile;            // what the bridge to home automation last said it was doing
 };
 
 struct Entry

@@ -1,5 +1,6 @@
 #include "app/SessionServices.h"
 
+#include "app/Bridge.h"
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "base/LogRing.h"
@@ -13,6 +14,7 @@
 #include "history/HistoryStore.h"
 #include "unit/ParameterSaver.h"
 
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -67,6 +69,7 @@ Diagnostics::Snapshot SessionServices::diagnosticsSnapshot(const QString& login)
     s.link = m_db->figures();
     s.updateCacheFile = m_updates->cachePath(login);
     s.historyFile = login.isEmpty() ? QString() : HistoryStore::fileFor(m_history->folder(), login);
+    s.bridgeStatusFile = Bridge::statusFileIn(QFileInfo(m_history->folder()).path());
     return s;
 }
 
