@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a private MariaDB and FTP server on loopback with a demo
-# account and a version catalogue, starts unit-sim reporting for it and opens the app. Everything
-# stops when the app closes.
+# Installs what is missing, builds, starts a private MariaDB, FTP server and MQTT broker on loopback
+# with a demo account and a version catalogue, starts unit-sim reporting for it and opens the app.
+# Everything stops when the app closes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -17,13 +17,16 @@ cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
   bash "$root/scripts/db.sh" stop "$run"
   bash "$root/scripts/ftp.sh" stop "$run"
+  bash "$root/scripts/mqtt.sh" stop "$run"
 }
 trap cleanup EXIT
 bash "$root/scripts/db.sh" start "$run" "${VANTOREL_DEMO_DB_PORT:-33306}"
 bash "$root/scripts/ftp.sh" start "$run" "${VANTOREL_DEMO_FTP_PORT:-2121}"
+bash "$root/scripts/mqtt.sh" start "$run" "${VANTOREL_DEMO_MQTT_PORT:-8884}"
 set -a
 . "$run/db.env"
 . "$run/ftp.env"
+. "$run/mqtt.env"
 set +a
 
 # What the update server publishes: two controller images and an installer, each with its
@@ -104,7 +107,21 @@ ca=$VANTOREL_FTP_CA
 [update]
 publisher_key=$publisher_key
 folder=$run/updates
+
+; The bridge to home automation (vantorel --bridge): the demo's broker, its CA and the bridge's
+; user; the passwords in files only their owner reads.
+[mqtt]
+host=$VANTOREL_MQTT_HOST
+port=$VANTOREL_MQTT_PORT
+tls=required
+ca=$VANTOREL_MQTT_CA
+user=$VANTOREL_MQTT_USER
+password_file=$run/broker-password
+
+[bridge]
+password_file=$run/demo-password
 INI
+printf '%s\n' "$VANTOREL_MQTT_PASSWORD" >"$run/broker-password"
 [ -f "$run/ssid.txt" ] || echo "Home" >"$run/ssid.txt"
 # The unit reaches the database with the units' account, not the application's.
 cat >"$run/unit.ini" <<INI
