@@ -77,7 +77,8 @@ certfile $run/tls/server.pem
 keyfile $run/tls/server.key
 tls_version tlsv1.2
 CONF
-  mosquitto -c "$mqtt/mosquitto.conf" -d
+  # (Its start-up words, such as the warning about root, go to its log with the rest.)
+  mosquitto -c "$mqtt/mosquitto.conf" -d 2>>"$mqtt/mosquitto.log"
   for _ in $(seq 100); do
     if running && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       cp "$mqtt/mqtt.env" "$run/mqtt.env"

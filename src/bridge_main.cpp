@@ -134,6 +134,12 @@ int main(int argc, char* argv[])
         bridge.broker.password = *password;
     } else if (!bridge.broker.user.isEmpty()) {
         bridge.broker.password = readSecret(secrets, bridge.brokerSecretKey()).value_or(QString());
+        if (bridge.broker.password.isEmpty())
+            return fail(Bridge::BadSettings,
+                        {QStringLiteral("Brak hasła użytkownika %1 brokera: zapisz je poleceniem vantorel --bridge "
+                                        "--remember-broker-password albo podaj [mqtt] password_file=.").arg(bridge.broker.user),
+                         QStringLiteral("No password for the broker's user %1: store it with vantorel --bridge "
+                                        "--remember-broker-password, or give [mqtt] password_file=.").arg(bridge.broker.user)});
     }
 
     // The account: the one named, else the one last logged in to in the window.

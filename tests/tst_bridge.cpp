@@ -162,6 +162,7 @@ private slots:
         QTest::newRow("the two prefixes alike") << "host=127.0.0.1\ntopic_prefix=ha\ndiscovery_prefix=ha\n" << "must differ" << 3;
         QTest::newRow("CA not readable") << "host=127.0.0.1\nca=/nonexistent/ca.pem\n" << "[mqtt] ca names a file that cannot be read" << 3;
         QTest::newRow("broker password file others may read") << "host=127.0.0.1\npassword_file=@open@\n" << "can be read or changed by other users" << 3;
+        QTest::newRow("a broker user without a password") << "host=127.0.0.1\nuser=someone\n" << "No password for the broker's user someone" << 3;
     }
     void wrongSettingsAreRefused()
     {

@@ -77,9 +77,8 @@ Bridge::Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, 
 Bridge::~Bridge()
 {
     m_poll->setEnabled(false);
-    // The unit's entities go with the bridge; the bridge's own availability goes with the farewell.
-    if (m_mqtt && !m_device.eid.isEmpty())
-        m_mqtt->publish(m_bridge.topics.unitAvailability(m_device.eid), offline, true);
+    // The bridge's farewell makes every entity unavailable; the unit's own availability stays what
+    // was last known of it.
     m_mqtt.reset();
     noteStatus(QStringLiteral("bridge"), QStringLiteral("stopped"));
 }
@@ -111,7 +110,7 @@ void Bridge::start(const QString& login, const QString& password)
     connect(m_mqtt.get(), &MqttClient::connected, this, &Bridge::brokerConnected);
     connect(m_mqtt.get(), &MqttClient::messageReceived, this, &Bridge::messageReceived);
     connect(m_mqtt.get(), &MqttClient::disconnected, this, [this](const QString& reason) {
-        qCWarning(lcBridge) << "broker connection lost (" << reason << "); reconnecting";
+        qCWarning(lcBridge).noquote() << QStringLiteral("broker connection lost (%1): reconnecting").arg(reason);
         noteStatus(QStringLiteral("broker"), QStringLiteral("not connected: %1").arg(reason));
     });
     QString error;
@@ -152,7 +151,7 @@ void Bridge::attemptLogin()
             // Not reached, or blocked for now: tried again later, each time a little later.
             m_loginRetryMs = outcome == O::Blocked ? m_timing.maxLoginRetryMs
                                                    : qBound(m_timing.firstLoginRetryMs, m_loginRetryMs * 2, m_timing.maxLoginRetryMs);
-            qCWarning(lcBridge) << "login not possible now; trying again in" << m_loginRetryMs / 1000 << "s";
+            qCWarning(lcBridge).noquote() << QStringLiteral("login not possible now: trying again in %1 s").arg(m_loginRetryMs / 1000);
             noteStatus(QStringLiteral("cloud"), QStringLiteral("login not possible now, trying again"));
             m_loginRetry.start(m_loginRetryMs);
         });
@@ -267,15 +266,15 @@ void Bridge::messageReceived(const QString& topic, const QByteArray& payload)
     }
     QString why;
     if (m_device.eid.isEmpty() || !m_live) {
-        qCWarning(lcBridge) << "command on" << topic << "refused: the unit's state is not known yet; nothing sent";
+        qCWarning(lcBridge).noquote() << QStringLiteral("command on %1 refused (the unit's state is not known yet): nothing sent").arg(topic);
         return;
     }
     const std::optional<HomeAssistant::Command> command =
         HomeAssistant::parseCommand(m_bridge.topics, m_device.eid, topic, payload, m_language, &why);
     if (!command) {
         if (topic.startsWith(m_bridge.topics.base + u'/' + m_device.eid + u'/'))
-            qCWarning(lcBridge).noquote() << "command on" << topic << "refused (" + why + "): payload" << payload.left(64)
-                                          << "; nothing sent";
+            qCWarning(lcBridge).noquote() << QStringLiteral("command on %1 refused (%2), payload \"%3\": nothing sent")
+                                                 .arg(topic, why, QString::fromUtf8(payload.left(64)));
         noteStatus(QStringLiteral("last command"), QStringLiteral("refused on %1 (%2)").arg(topic, why));
         return;
     }
@@ -314,7 +313,7 @@ void Bridge::setUnitAvailable(bool available)
 
 void Bridge::takeCommand(const HomeAssistant::Command& command)
 {
-    qCInfo(lcBridge) << "command for" << command.key;
+    qCInfo(lcBridge).noquote() << QStringLiteral("command for %1").arg(QLatin1String(command.key));
     m_asked.removeIf([&](const Asked& a) { return qstrcmp(a.command.key, command.key) == 0; });
     Asked asked{command, {}};
     asked.since.start();

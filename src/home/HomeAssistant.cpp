@@ -93,7 +93,6 @@ QList<std::pair<QString, QByteArray>> discovery(const Topics& topics, const Devi
     deviceBlock.insert(QStringLiteral("identifiers"), QJsonArray{nodeId(device.eid)});
     deviceBlock.insert(QStringLiteral("name"), QString(QStringLiteral("Vantorel ") + device.eid));
     deviceBlock.insert(QStringLiteral("manufacturer"), QStringLiteral("Vantorel"));
-    deviceBlock.insert(QStringLiteral("serial_number"), device.eid);
     if (!device.model.isEmpty())
         deviceBlock.insert(QStringLiteral("model"), device.model);
     if (!device.firmware.isEmpty())

@@ -98,7 +98,7 @@ bool MqttClient::start(QString* error)
     // Not reached yet is no error: the network thread keeps trying.
     const int rc = mosquitto_connect_async(m_client, host.constData(), m_endpoint.port, m_endpoint.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS)
-        qCWarning(lcMqtt) << "broker" << m_endpoint.host << m_endpoint.port << "not reached yet:" << mosquitto_strerror(rc);
+        qCWarning(lcMqtt).noquote() << QStringLiteral("broker %1:%2 not reached yet: %3").arg(m_endpoint.host).arg(m_endpoint.port).arg(QString::fromUtf8(mosquitto_strerror(rc)));
     if (mosquitto_loop_start(m_client) != MOSQ_ERR_SUCCESS) {
         *error = QStringLiteral("the MQTT library could not start its network thread");
         return false;
@@ -136,7 +136,7 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc)
             emit client->disconnected(connackText(rc));
             return;
         }
-        qCInfo(lcMqtt) << "connected to the broker" << client->m_endpoint.host << client->m_endpoint.port;
+        qCInfo(lcMqtt).noquote() << QStringLiteral("connected to the broker %1:%2").arg(client->m_endpoint.host).arg(client->m_endpoint.port);
         client->m_connected = true;
         emit client->connected();
     }, Qt::QueuedConnection);
@@ -168,7 +168,7 @@ void MqttClient::onLog(mosquitto*, void*, int level, const char* text)
 {
     // Errors and warnings (a TLS handshake that fails says why here); the rest is trace.
     if (level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING))
-        qCWarning(lcMqtt) << text;
+        qCWarning(lcMqtt).noquote() << text;
     else if (level & (MOSQ_LOG_NOTICE | MOSQ_LOG_INFO))
-        qCDebug(lcMqtt) << text;
+        qCDebug(lcMqtt).noquote() << text;
 }
