@@ -1,6 +1,7 @@
 // vantorel-bridge: the unit in the home's automation, without a window (vantorel --bridge).
 #include "app/Bridge.h"
 #include "app/CommandLine.h"
+#include "app/Diagnostics.h"
 #include "app/SecretStore.h"
 #include "app/Settings.h"
 #include "base/DeploymentConfig.h"
@@ -166,7 +167,7 @@ int main(int argc, char* argv[])
 
     quitOnSignals(app);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    Bridge running(config, bridge, language, data + QStringLiteral("/history"), Bridge::statusFileIn(data));
+    Bridge running(config, bridge, language, data + QStringLiteral("/history"), Diagnostics::bridgeStatusFile(data));
     QObject::connect(&running, &Bridge::finished, &app, [](int status) { QCoreApplication::exit(status); }, Qt::QueuedConnection);
     running.start(login, *password);
     return app.exec();

@@ -50,11 +50,6 @@ void takeReportedStates(const LiveData& live, UnitSettings& s)
 
 } // namespace
 
-QString Bridge::statusFileIn(const QString& dataFolder)
-{
-    return dataFolder + QStringLiteral("/bridge-status.txt");
-}
-
 Bridge::Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QString statusFile,
                QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_bridge(std::move(bridge)), m_language(language),

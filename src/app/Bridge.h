@@ -45,7 +45,6 @@ public:
     // `statusFile`: where the bridge keeps what it is doing, for a diagnostics file.
     Bridge(DeploymentConfig config, BridgeConfig bridge, Language language, QString historyFolder, QString statusFile,
            QObject* parent = nullptr);
-    static QString statusFileIn(const QString& dataFolder);
     ~Bridge() override;
 
     // Logs in with this account and starts publishing; both passwords already found.

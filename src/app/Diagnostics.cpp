@@ -1,6 +1,5 @@
 #include "app/Diagnostics.h"
 
-#include "app/Bridge.h"
 #include "home/BridgeConfig.h"
 
 #include "app/SessionState.h"
@@ -278,6 +277,11 @@ QString redactedConfig(const QString& iniText)
     return out.join(u'\n') + u'\n';
 }
 
+QString bridgeStatusFile(const QString& dataFolder)
+{
+    return dataFolder + QStringLiteral("/bridge-status.txt");
+}
+
 Snapshot withoutSession(const DeploymentConfig& config, const QString& login, const QString& historyFolder)
 {
     Snapshot s;
@@ -286,7 +290,7 @@ Snapshot withoutSession(const DeploymentConfig& config, const QString& login, co
     s.logLines = LogRing::lines();
     s.updateCacheFile = UpdateService::cachePath(UpdateService::folderFor(config), login);
     s.historyFile = login.isEmpty() ? QString() : HistoryStore::fileFor(historyFolder, login);
-    s.bridgeStatusFile = Bridge::statusFileIn(QFileInfo(historyFolder).path());
+    s.bridgeStatusFile = bridgeStatusFile(QFileInfo(historyFolder).path());
     return s;
 }
 

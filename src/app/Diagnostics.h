@@ -49,6 +49,9 @@ struct Entry
 // `login` (the account last logged in on this computer).
 Snapshot withoutSession(const DeploymentConfig& config, const QString& login, const QString& historyFolder);
 
+// Where the bridge to home automation keeps what it last did, in the per-user data folder.
+QString bridgeStatusFile(const QString& dataFolder);
+
 // The entries of the file. Reads files (configuration, cache, history): not on the GUI thread.
 QList<Entry> collect(const Snapshot& snapshot);
 

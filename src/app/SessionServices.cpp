@@ -1,6 +1,5 @@
 #include "app/SessionServices.h"
 
-#include "app/Bridge.h"
 #include "app/PollCycle.h"
 #include "app/SessionState.h"
 #include "base/LogRing.h"
@@ -69,7 +68,7 @@ Diagnostics::Snapshot SessionServices::diagnosticsSnapshot(const QString& login)
     s.link = m_db->figures();
     s.updateCacheFile = m_updates->cachePath(login);
     s.historyFile = login.isEmpty() ? QString() : HistoryStore::fileFor(m_history->folder(), login);
-    s.bridgeStatusFile = Bridge::statusFileIn(QFileInfo(m_history->folder()).path());
+    s.bridgeStatusFile = Diagnostics::bridgeStatusFile(QFileInfo(m_history->folder()).path());
     return s;
 }
 
