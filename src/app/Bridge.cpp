@@ -199,6 +199,12 @@ void Bridge::readDevice()
             // The identifier makes topics: only what a topic level may hold.
             QString eid = row.eid;
             eid.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z_-]")));
+            if (eid.isEmpty()) {
+                // Nothing could name the device or its topics: said, not published under a made-up name.
+                stop(BadSettings, {QStringLiteral("Konto %1 nie ma numeru centrali (EID), pod którym można ją opublikować.").arg(m_session.login),
+                                   QStringLiteral("The account %1 has no unit number (EID) to publish the unit under.").arg(m_session.login)});
+                return;
+            }
             m_device.eid = eid;
             m_device.model = row.model;
             publishDiscovery();
