@@ -47,12 +47,6 @@ void quitOnSignals(QCoreApplication& app)
     sigaction(SIGINT, &action, nullptr);
 }
 
-Language interfaceLanguage(Settings& settings)
-{
-    const bool chosen = settings.store().contains(Settings::name(Settings::Key::InterfaceLanguage));
-    return chosen ? languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)) : Language::English;
-}
-
 // Reads a secret from the keychain, waiting for it here: the bridge has nothing to do before.
 std::optional<QString> readSecret(SecretStore& secrets, const QString& key)
 {
@@ -80,7 +74,7 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
 
     Settings settings;
-    const Language language = interfaceLanguage(settings);
+    const Language language = settings.chosenLanguage();
     const auto fail = [&](int status, const Bilingual& why) {
         err << why.in(language) << Qt::endl;
         return status;

@@ -32,20 +32,13 @@ void nameTheProgram()
     QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
 }
 
-// The language the user chose in the window; English where none was ever chosen.
-Language commandLineLanguage(Settings& settings)
-{
-    const bool chosen = settings.store().contains(Settings::name(Settings::Key::InterfaceLanguage));
-    return chosen ? languageFromIndex(settings.number(Settings::Key::InterfaceLanguage)) : Language::English;
-}
-
 // Everything the command line answers without a window, so without a display.
 int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& request)
 {
     QCoreApplication app(argc, argv);
     nameTheProgram();
     Settings settings;
-    const Language language = commandLineLanguage(settings);
+    const Language language = settings.chosenLanguage();
     QTextStream out(stdout);
     QTextStream err(stderr);
     switch (request.action) {

@@ -85,6 +85,11 @@ bool Settings::contains(Key key) const
     return m_store->contains(name(key));
 }
 
+Language Settings::chosenLanguage()
+{
+    return contains(Key::InterfaceLanguage) ? languageFromIndex(number(Key::InterfaceLanguage)) : Language::English;
+}
+
 QVariant Settings::readWithDefault(Key key)
 {
     const Definition& def = definition(key);

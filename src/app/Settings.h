@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Bilingual.h"
+
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -49,6 +51,9 @@ public:
     int number(Key key);
     void set(Key key, const QVariant& value);
     bool contains(Key key) const;
+    // The language the user chose in the window; English where none was ever chosen (what the
+    // programs without a window speak).
+    Language chosenLanguage();
 
     // Moves a password that an older version left in the clear into `secrets` and removes it
     // from the settings.
