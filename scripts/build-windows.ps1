@@ -1,6 +1,6 @@
 # Builds Vantorel and its NSIS installer on a Windows machine (see docs/windows.md).
 # Needs: Qt 6 for MSVC with the Charts module, CMake >= 3.25, NSIS, and from vcpkg: qtkeychain-qt6,
-# libsodium, curl[ssl], libmariadb, libzip.
+# libsodium, curl[ssl], libmariadb, libzip, mosquitto.
 #   powershell -File scripts\build-windows.ps1 -QtDir C:\Qt\6.5.3\msvc2019_64 -Vcpkg C:\vcpkg
 param(
     [Parameter(Mandatory = $true)][string]$QtDir,

@@ -18,11 +18,29 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef Q_OS_WIN
+// Ctrl+C, closing the console and logging off arrive on a thread of their own: the quit is queued
+// to the event loop, so the bridge says goodbye on the broker as on a signal elsewhere.
+BOOL WINAPI onConsoleEvent(DWORD)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return TRUE;
+}
+
+void quitOnSignals(QCoreApplication&)
+{
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+#else
 int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -46,6 +64,7 @@ void quitOnSignals(QCoreApplication& app)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+#endif
 
 // Reads a secret from the keychain, waiting for it here: the bridge has nothing to do before.
 std::optional<QString> readSecret(SecretStore& secrets, const QString& key)

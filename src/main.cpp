@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -79,15 +80,25 @@ int answerWithoutWindow(int argc, char* argv[], const CommandLine::Request& requ
 }
 
 // The bridge is a program of its own, which never loads the widget library this one is linked
-// with: this process becomes it, with the arguments after --bridge.
+// with: this process becomes it (on Windows, starts it as a child and waits), with the arguments
+// after --bridge.
 int runBridge(int argc, char* argv[])
 {
-    QString program;
-    {
-        QCoreApplication app(argc, argv);
-        program = QCoreApplication::applicationDirPath() + QStringLiteral("/vantorel-bridge");
+    QCoreApplication app(argc, argv);
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vantorel-bridge");
+#ifdef Q_OS_WIN
+    // No exec here: the bridge runs as a child with this console, and its exit status is ours.
+    QProcess bridge;
+    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+    bridge.setInputChannelMode(QProcess::ForwardedInputChannel);
+    bridge.start(program, QCoreApplication::arguments().mid(2));
+    if (!bridge.waitForStarted()) {
+        std::fprintf(stderr, "vantorel: %s cannot be started\n", qPrintable(program));
+        return 1;
     }
-#ifdef Q_OS_UNIX
+    bridge.waitForFinished(-1);
+    return bridge.exitCode();
+#else
     const QByteArray path = QFile::encodeName(program);
     std::vector<char*> arguments{const_cast<char*>(path.constData())};
     for (int i = 2; i < argc; ++i)
@@ -95,10 +106,8 @@ int runBridge(int argc, char* argv[])
     arguments.push_back(nullptr);
     ::execv(path.constData(), arguments.data());
     std::fprintf(stderr, "vantorel: %s cannot be started: %s\n", path.constData(), std::strerror(errno));
-#else
-    std::fprintf(stderr, "vantorel: run %s\n", qPrintable(program));
-#endif
     return 1;
+#endif
 }
 
 } // namespace
