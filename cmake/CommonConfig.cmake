@@ -29,6 +29,17 @@ if(VANTOREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A build that checks the worker threads' hand-offs at run time (scripts/test-threads.sh). One
+# program cannot carry this and the sanitizers above at once.
+option(VANTOREL_SANITIZE_THREADS "Build with ThreadSanitizer" OFF)
+if(VANTOREL_SANITIZE_THREADS)
+  if(VANTOREL_SANITIZE)
+    message(FATAL_ERROR "VANTOREL_SANITIZE_THREADS and VANTOREL_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Coverage instrumentation for the libFuzzer targets in fuzz/ (clang only).
 option(VANTOREL_FUZZ "Build the fuzz targets (clang, libFuzzer)" OFF)
 if(VANTOREL_FUZZ)

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, starts a private MariaDB, FTP server and MQTT broker on loopback, runs every
 # test, stops the servers again, builds and checks the Debian package; then the same tests in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer and the fuzz targets
-# (scripts/test-sanitized.sh; VANTOREL_QUICK=1 skips that half). Exits non-zero when anything fails.
+# (scripts/test-sanitized.sh), and the tests of the worker threads in a build with ThreadSanitizer
+# (scripts/test-threads.sh); VANTOREL_QUICK=1 skips those. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
@@ -48,4 +49,5 @@ bash "$root/scripts/package.sh" "$build"
 
 if [ "${VANTOREL_QUICK:-0}" != 1 ]; then
   bash "$root/scripts/test-sanitized.sh"
+  bash "$root/scripts/test-threads.sh"
 fi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Handoff.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -35,28 +37,19 @@ public:
         using Result = std::invoke_result_t<Job&>;
         QPointer<const QObject> guard(context);
         ++m_pending;
-        QMetaObject::invokeMethod(
-            m_worker,
-            [this, guard, job = std::move(job), done = std::move(done), started = std::move(started)]() mutable {
-                if (started)
-                    QMetaObject::invokeMethod(
-                        this,
-                        [guard, started = std::move(started)] {
-                            if (guard)
-                                started();
-                        },
-                        Qt::QueuedConnection);
-                auto result = std::make_shared<Result>(job());
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, guard, done = std::move(done), result]() mutable {
-                        --m_pending;
-                        if (guard)
-                            done(std::move(*result));
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        Handoff::post(m_worker, [this, guard, job = std::move(job), done = std::move(done), started = std::move(started)]() mutable {
+            if (started)
+                Handoff::post(this, [guard, started = std::move(started)] {
+                    if (guard)
+                        started();
+                });
+            auto result = std::make_shared<Result>(job());
+            Handoff::post(this, [this, guard, done = std::move(done), result]() mutable {
+                --m_pending;
+                if (guard)
+                    done(std::move(*result));
+            });
+        });
     }
 
     // A function a job may call on the worker, as often as it likes: each call runs step(args)
@@ -68,13 +61,10 @@ public:
     {
         QPointer<const QObject> guard(context);
         return [this, guard, step](Args... args) {
-            QMetaObject::invokeMethod(
-                this,
-                [guard, step, args...] {
-                    if (guard)
-                        step(args...);
-                },
-                Qt::QueuedConnection);
+            Handoff::post(this, [guard, step, args...] {
+                if (guard)
+                    step(args...);
+            });
         };
     }
 
@@ -87,6 +77,9 @@ public:
     // Number of posted jobs whose result has not come back yet.
     int pending() const { return m_pending; }
     bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
     QThread m_thread;

@@ -1,8 +1,9 @@
 #include "home/MqttClient.h"
 
+#include "base/Handoff.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMetaObject>
 
 #include <mosquitto.h>
 
@@ -126,11 +127,16 @@ void MqttClient::subscribe(const QString& pattern)
     mosquitto_subscribe(m_client, nullptr, p.constData(), 1);
 }
 
+void MqttClient::customEvent(QEvent* event)
+{
+    Handoff::run(event);
+}
+
 // The library calls these on its network thread: each hands on to the client's own thread.
 void MqttClient::onConnect(mosquitto*, void* self, int rc)
 {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(client, [client, rc] {
+    Handoff::post(client, [client, rc] {
         if (rc != 0) {
             qCWarning(lcMqtt) << "broker refused the connection:" << connackText(rc);
             emit client->disconnected(connackText(rc));
@@ -139,13 +145,13 @@ void MqttClient::onConnect(mosquitto*, void* self, int rc)
         qCInfo(lcMqtt).noquote() << QStringLiteral("connected to the broker %1:%2").arg(client->m_endpoint.host).arg(client->m_endpoint.port);
         client->m_connected = true;
         emit client->connected();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
 {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(client, [client, rc] {
+    Handoff::post(client, [client, rc] {
         const bool was = client->m_connected;
         client->m_connected = false;
         if (was) {
@@ -153,7 +159,7 @@ void MqttClient::onDisconnect(mosquitto*, void* self, int rc)
             qCWarning(lcMqtt) << "lost the broker:" << reason;
             emit client->disconnected(reason);
         }
-    }, Qt::QueuedConnection);
+    });
 }
 
 void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message)
@@ -161,7 +167,7 @@ void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* mess
     auto* client = static_cast<MqttClient*>(self);
     const QString topic = QString::fromUtf8(message->topic);
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    QMetaObject::invokeMethod(client, [client, topic, payload] { emit client->messageReceived(topic, payload); }, Qt::QueuedConnection);
+    Handoff::post(client, [client, topic, payload] { emit client->messageReceived(topic, payload); });
 }
 
 void MqttClient::onLog(mosquitto*, void*, int level, const char* text)

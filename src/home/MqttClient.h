@@ -54,6 +54,9 @@ signals:
     void disconnected(const QString& reason);
     void messageReceived(const QString& topic, const QByteArray& payload);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
