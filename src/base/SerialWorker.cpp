@@ -21,10 +21,11 @@ SerialWorker::SerialWorker(const QString& threadName, QObject* parent) : QObject
     // The thread's event loop is made before the first job is posted to it (its start is
     // waited for here, well under a millisecond).
     std::promise<void> running;
+    std::future<void> loopReady = running.get_future();
     const auto started = connect(&m_thread, &QThread::started, m_worker, [&running] { running.set_value(); }, Qt::DirectConnection);
     m_thread.start();
     if (m_thread.isRunning())
-        running.get_future().wait();
+        loopReady.wait();
     disconnect(started);
 }
 
